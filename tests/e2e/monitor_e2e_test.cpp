@@ -83,6 +83,7 @@ class MonitorEndToEnd : public ::testing::Test {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         env.insert(QStringLiteral("KESTRO_COM1"), device_);
+        env.remove(QStringLiteral("KESTRO_STEP"));
         program_.setProcessEnvironment(env);
         program_.setWorkingDirectory(start_);
         program_.setProcessChannelMode(QProcess::ForwardedChannels);
