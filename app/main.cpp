@@ -2,9 +2,33 @@
 #include "tmainform.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral("1.06(9.12..2005)"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption step(
+        QStringLiteral("step"),
+        QStringLiteral("Send N request bytes before reading their replies (1 to 100, default 1). "
+                       "Helps through USB serial adapters; a controller that cannot take "
+                       "bytes back to back needs 1."),
+        QStringLiteral("N"));
+    parser.addOption(step);
+    parser.process(app);
+    if (parser.isSet(step)) {
+        // The library reads it whenever it opens a port, and none is open yet.
+        bool ok = false;
+        const int n = parser.value(step).toInt(&ok);
+        if (!ok || n < 1 || n > 100) {
+            std::fputs("zorl_mon: --step takes a whole number from 1 to 100\n", stderr);
+            return 1;
+        }
+        qputenv("KESTRO_STEP", QByteArray::number(n));
+    }
     // The working windows are top-level windows too; the program ends with
     // the main window, not with the last window.
     app.setQuitOnLastWindowClosed(false);

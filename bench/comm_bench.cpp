@@ -2,6 +2,9 @@
 // the same run with the same simulator on the same kind of pseudo-terminal.
 //
 //   comm_bench [rounds]
+//
+// KESTRO_STEP is the bench's own to set: each section opens its ports with
+// the step size it measures.
 
 #include "comm/kestro.h"
 #include "sim/ptysim.h"
@@ -137,10 +140,43 @@ Pair readouts(ctrlsim::PtySimulator& sim, int rounds) {
     return {median(lib), median(bare), median(ratio), static_cast<int>(lib.size()), failed};
 }
 
+// The read-out with the step size that KESTRO_STEP gives each reopened port.
+// Returns the median milliseconds of the read-outs that succeeded.
+Pair adapterReadouts(ctrlsim::PtySimulator& sim, int step, int rounds) {
+    setenv("KESTRO_STEP", std::to_string(step).c_str(), 1);
+    static uint16_t a[KESTRO_SAMPLES_PER_CHANNEL], b[KESTRO_SAMPLES_PER_CHANNEL],
+        c[KESTRO_SAMPLES_PER_CHANNEL];
+    std::vector<double> lib;
+    int failed = 0;
+    for (int i = 0; static_cast<int>(lib.size()) < rounds && i < 3 * rounds; ++i) {
+        const int32_t h = kestro_open(sim.path().c_str(), 115200);
+        if (h <= 0 || !settle(h)) {
+            std::fprintf(stderr, "cannot reach the simulator (%d)\n", h);
+            std::exit(1);
+        }
+        const auto t0 = Clock::now();
+        const int32_t r = kestro_graphik_read(h, a, b, c);
+        const double ms = msSince(t0);
+        kestro_close(h);
+        if (r != KESTRO_OK) {
+            ++failed;
+            continue;
+        }
+        lib.push_back(ms);
+    }
+    unsetenv("KESTRO_STEP");
+    if (lib.empty()) {
+        std::fprintf(stderr, "no read-out with step %d succeeded\n", step);
+        std::exit(1);
+    }
+    return {median(lib), 0, 0, static_cast<int>(lib.size()), failed};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    unsetenv("KESTRO_STEP");
     ctrlsim::PtySimulator sim;
     // Slot 1 for the whole run; the rounds reopen it with kestro_open.
     const int32_t first = kestro_init(sim.path().c_str(), 115200);
@@ -172,6 +208,27 @@ int main(int argc, char** argv) {
     std::printf("  bare loop  %8.1f ms\n", wire.bare);
     std::printf("  wire time  %8.1f ms   (floor under both)\n", wireMs);
     std::printf("  ratio      %8.3f   (target <= 1.05)\n\n", wire.ratio);
+
+    // A USB adapter that holds replies for 1 ms: the step size decides how
+    // many bytes share one wait.
+    constexpr auto kAdapterLatency = std::chrono::milliseconds(1);
+    constexpr double kAdapterTarget = 1.3;
+    sim.setLineBaud(static_cast<int>(kWireBaud));
+    sim.setLatency(kAdapterLatency);
+    std::printf("read-out, 1800 bytes, 115200 baud through an adapter of %d ms latency\n",
+                static_cast<int>(kAdapterLatency.count()));
+    const int slowRounds = std::min(rounds, 3); // step 1 takes seconds a round
+    const Pair step1 = adapterReadouts(sim, 1, slowRounds);
+    const Pair step25 = adapterReadouts(sim, 25, rounds);
+    const Pair step100 = adapterReadouts(sim, 100, rounds);
+    for (const auto& [step, p] : {std::pair{1, step1}, {25, step25}, {100, step100}})
+        std::printf("  step %-4d %8.1f ms   %6.2f x wire time (%d rounds, %d left out)\n", step,
+                    p.kestro, p.kestro / wireMs, p.rounds, p.failed);
+    std::printf("  wire time  %8.1f ms\n", wireMs);
+    std::printf("  step 100 / wire time %.2f   (target <= %.2f) %s\n\n", step100.kestro / wireMs,
+                kAdapterTarget, step100.kestro / wireMs <= kAdapterTarget ? "ok" : "MISSED");
+    sim.setLatency(std::chrono::milliseconds(0));
+    sim.setLineBaud(0);
 
     const int32_t h = kestro_open(sim.path().c_str(), 115200);
     settle(h);

@@ -6,6 +6,8 @@
 // one word read at 115200 baud.
 //
 //   values_bench [ticks]
+//
+// Last, one window's tick through a USB adapter with step size 1 and 5.
 
 #include "comm/kestro.h"
 #include "common/stringgrid.h"
@@ -17,10 +19,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,6 +75,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int ticks = argc > 1 ? std::max(3, std::atoi(argv[1])) : 10;
 
+    unsetenv("KESTRO_STEP"); // each part sets the step size it measures
     ctrlsim::PtySimulator sim;
     sim.setLineBaud(0);
     TestShell shell;
@@ -140,6 +145,34 @@ int main(int argc, char** argv) {
     }
     kestro_close(shell.handle);
 
+    // One window's tick through a USB adapter of 1 ms latency at 115200
+    // baud, with the step size KESTRO_STEP gives the reopened port.
+    sim.setLineBaud(115200);
+    sim.setLatency(std::chrono::milliseconds(1));
+    auto adapterTick = [&](int step) {
+        setenv("KESTRO_STEP", std::to_string(step).c_str(), 1);
+        shell.handle = kestro_open(sim.path().c_str(), 115200);
+        unsetenv("KESTRO_STEP");
+        if (shell.handle <= 0) {
+            std::fprintf(stderr, "kestro_open failed: %d\n", shell.handle);
+            std::exit(1);
+        }
+        std::vector<double> wall;
+        for (int t = 0; t < ticks; ++t) {
+            changeValues(t);
+            const double w0 = wallUs();
+            windows.front()->ReadValues();
+            QApplication::processEvents();
+            wall.push_back(wallUs() - w0);
+        }
+        kestro_close(shell.handle);
+        return median(wall) / 1000;
+    };
+    const double tick1 = adapterTick(1);
+    const double tick5 = adapterTick(5);
+    sim.setLatency(std::chrono::milliseconds(0));
+    sim.setLineBaud(0);
+
     const int rows = kWindows * kRows;
     const double tc = median(tickCpu), tw = median(tickWall);
     const double bc = median(bareCpu), bw = median(bareWall);
@@ -160,5 +193,11 @@ int main(int argc, char** argv) {
     const double share = ownCpuPerRow / kWordReadWireUs;
     std::printf("  own cpu per row / wire time: %.2f%%  (target < %.0f%%) %s\n", share * 100,
                 kTargetShare * 100, share < kTargetShare ? "ok" : "MISSED");
+    constexpr double kStepTarget = 4;
+    std::printf("one window of %d rows, 115200 baud through an adapter of 1 ms latency\n", kRows);
+    std::printf("  tick, step 1: %7.1f ms\n", tick1);
+    std::printf("  tick, step 5: %7.1f ms\n", tick5);
+    std::printf("  step 1 / step 5: %.2f  (target >= %.0f) %s\n", tick1 / tick5, kStepTarget,
+                tick1 / tick5 >= kStepTarget ? "ok" : "MISSED");
     return 0;
 }

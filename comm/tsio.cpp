@@ -1,6 +1,7 @@
 #include "comm/tsio.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace kestro {
@@ -35,7 +36,22 @@ void TSio::OpenPort(const char* name) {
     std::memset(replyBuffer, 0, kQueueSize);
     std::memset(sendBuffer, 0, kQueueSize);
     std::memset(defaultMask, 0, kQueueSize);
-    stepSize = kMinStep;
+    stepSize = stepFromEnvironment();
+}
+
+uint32_t TSio::stepFromEnvironment() {
+    const char* text = std::getenv("KESTRO_STEP");
+    if (text == nullptr || *text == '\0')
+        return kMinStep;
+    uint32_t value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9')
+            return kMinStep;
+        value = value * 10 + static_cast<uint32_t>(*p - '0');
+        if (value > kMaxStep)
+            return kMinStep;
+    }
+    return value < kMinStep ? kMinStep : value;
 }
 
 void TSio::ClosePort() {
@@ -57,6 +73,10 @@ void TSio::Transact() {
     stepSize = std::clamp(stepSize, kMinStep, kMaxStep);
 
     const uint32_t length = std::min(requestLength, kMaxRequest);
+    // Byte by byte, a missing reply is a 0 in its place. In a block it means
+    // the controller lost bytes of the burst, and the replies that came may
+    // belong to other request bytes than their places say.
+    bool shortBlock = false;
     for (uint32_t offset = 0; offset < length; offset += stepSize) {
         const std::size_t n = std::min<uint32_t>(stepSize, length - offset);
         std::size_t done = 0;
@@ -71,10 +91,14 @@ void TSio::Transact() {
             return;
         }
         note(line_->read(portHandle, replyBuffer + offset, n, done));
+        if (stepSize > kMinStep && done < n)
+            shortBlock = true;
     }
 
     if (checkMask[0] != kCheckNone)
         error = !replyMatches();
+    if (shortBlock)
+        error = true;
     std::memcpy(checkMask, defaultMask, kBufferSize);
 }
 

@@ -33,6 +33,10 @@ class TSio {
     static constexpr uint32_t kMinStep = 1;
     static constexpr uint32_t kMaxStep = 100;
 
+    // The step size a port gets when it is opened: KESTRO_STEP if it holds a
+    // whole number from 1 to 100, else 1.
+    static uint32_t stepFromEnvironment();
+
     explicit TSio(std::unique_ptr<SerialLine> line);
 
     // Opens the named port unless this object already holds one open.

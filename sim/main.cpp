@@ -6,6 +6,7 @@
 #include "ptysim.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,8 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: ctrlsim [--layout FILE] [--link PATH] [--baud N]\n");
+    std::fprintf(stderr, "usage: ctrlsim [--layout FILE] [--link PATH] [--baud N] [--latency MS]"
+                         " [--rx-buffer N]\n");
     return 2;
 }
 
@@ -50,11 +52,23 @@ void removeLink(const std::string& link, const std::string& target) {
         ::unlink(link.c_str());
 }
 
+// A whole decimal number from 0 to max, or -1.
+long number(const char* text, long max) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || v < 0 || v > max)
+        return -1;
+    return v;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string layoutFile, link;
     int baud = 0;
+    int latencyMs = 0;
+    int rxBuffer = -1; // unlimited
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -64,11 +78,20 @@ int main(int argc, char** argv) {
         } else if (arg == "--link") {
             link = argv[++i];
         } else if (arg == "--baud") {
-            char* end = nullptr;
-            long v = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || v < 0 || v > 4000000)
+            const long v = number(argv[++i], 4000000);
+            if (v < 0)
                 return usage();
             baud = int(v);
+        } else if (arg == "--latency") {
+            const long v = number(argv[++i], 1000);
+            if (v < 0)
+                return usage();
+            latencyMs = int(v);
+        } else if (arg == "--rx-buffer") {
+            const long v = number(argv[++i], 65536);
+            if (v < 0)
+                return usage();
+            rxBuffer = int(v);
         } else {
             return usage();
         }
@@ -91,6 +114,8 @@ int main(int argc, char** argv) {
         ctrlsim::PtySimulator sim;
         sim.setLogging(false);
         sim.setLineBaud(baud);
+        sim.setLatency(std::chrono::milliseconds(latencyMs));
+        sim.setRxBuffer(rxBuffer);
         if (!layoutFile.empty())
             sim.withController([&](ctrlsim::Controller& c) { layout.apply(c); });
         // The link exists before the path is printed, so a reader of the

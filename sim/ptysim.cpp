@@ -72,6 +72,13 @@ struct PtySimulator::Impl {
     Clock::time_point inboundFree{};
     Clock::time_point outboundFree{};
     Clock::time_point lastDue{};
+    Nanos latency{};
+    int rxBuffer = -1;
+    // When each byte waiting in the controller's receive buffer is taken.
+    std::deque<Clock::time_point> held;
+    // The adapter's batch that is being filled.
+    std::size_t batchBytes = 0;
+    Clock::time_point batchGoes{};
 
     int master = -1;
     int slave = -1; // held open so the master never sees a hang-up
@@ -126,11 +133,52 @@ struct PtySimulator::Impl {
         }
     }
 
+    // Line time of one byte in one direction: start, 8 data and 2 stop bits.
+    Nanos byteTime() const { return Nanos{int64_t(11e9 / baud)}; }
+
+    // True when byte arriving at t finds the controller busy and its receive
+    // buffer full. A byte that completes the instant a reply ends still finds
+    // it busy: it has yet to notice that the reply has gone.
+    bool overflows(Clock::time_point t) {
+        if (baud <= 0 || rxBuffer < 0)
+            return false;
+        const Clock::time_point arrived = std::max(t, inboundFree) + byteTime();
+        while (!held.empty() && held.front() < arrived)
+            held.pop_front();
+        if (arrived > outboundFree || held.size() < std::size_t(rxBuffer))
+            return false;
+        inboundFree = arrived;
+        return true;
+    }
+
+    // When a reply produced at 'produced' reaches the other side.
+    Clock::time_point delivery(Clock::time_point produced) {
+        if (latency <= Nanos::zero())
+            return produced;
+        if (batchBytes > 0 && batchBytes < kAdapterBatch && produced < batchGoes) {
+            if (++batchBytes == kAdapterBatch) {
+                // A full batch goes at once, the bytes already in it too.
+                batchGoes = produced;
+                const std::size_t earlier = std::min(batchBytes - 1, replies.size());
+                for (std::size_t i = replies.size() - earlier; i < replies.size(); ++i)
+                    replies[i].due = produced;
+            }
+            return batchGoes;
+        }
+        batchBytes = 1;
+        batchGoes = produced + latency;
+        return batchGoes;
+    }
+
     void handle(uint8_t byte, Clock::time_point t) {
         std::lock_guard lock(mutex);
         const uint64_t index = received++;
         if (logging)
             log.push_back(byte);
+        if (overflows(t)) {
+            std::erase_if(faults, [index](const Fault& f) { return f.at == index; });
+            return;
+        }
         advanceModel(t);
         uint8_t reply = model.receive(byte);
         bool send = !silent;
@@ -161,17 +209,18 @@ struct PtySimulator::Impl {
             return;
         Clock::time_point due;
         if (baud > 0) {
-            // 11 bits per byte (start, 8 data, 2 stop) in each direction.
-            const Nanos byteTime{int64_t(11e9 / baud)};
-            Clock::time_point arrived = std::max(t, inboundFree) + byteTime;
+            Clock::time_point arrived = std::max(t, inboundFree) + byteTime();
             inboundFree = arrived;
-            due = std::max(arrived + extra, outboundFree) + byteTime;
+            const Clock::time_point start = std::max(arrived + extra, outboundFree);
+            if (rxBuffer >= 0)
+                held.push_back(start);
+            due = start + byteTime();
             outboundFree = due;
         } else {
             due = std::max(t + extra, lastDue);
         }
         lastDue = due;
-        replies.push_back({reply, due});
+        replies.push_back({reply, delivery(due)});
     }
 
     // Writes every reply that is due; false when the master would block.
@@ -367,6 +416,17 @@ void PtySimulator::clearFaults() {
 void PtySimulator::setLineBaud(int baud) {
     std::lock_guard lock(impl_->mutex);
     impl_->baud = std::max(0, baud);
+}
+
+void PtySimulator::setLatency(std::chrono::milliseconds latency) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->latency = std::max(Nanos::zero(), Nanos(latency));
+}
+
+void PtySimulator::setRxBuffer(int n) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->rxBuffer = n;
+    impl_->held.clear();
 }
 
 void PtySimulator::setLogging(bool on) {

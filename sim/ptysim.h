@@ -52,6 +52,20 @@ class PtySimulator {
     // bytes queues up too). 0 switches it off (reply as fast as possible).
     void setLineBaud(int baud);
 
+    // USB adapter emulation: replies reach the other side in batches, the
+    // first byte of a batch waiting this long for more, and a batch of
+    // kAdapterBatch bytes going at once. 0 (the default) delivers each reply
+    // when it is due.
+    static constexpr std::size_t kAdapterBatch = 62;
+    void setLatency(std::chrono::milliseconds latency);
+
+    // A controller that holds only n received bytes while it is busy with a
+    // reply at the emulated line baud, and drops the rest: a dropped byte is
+    // logged, but the model never hears it and it gets no reply. Negative
+    // (the default) holds any number. Without line-time emulation replies
+    // take no time and nothing is dropped.
+    void setRxBuffer(int n);
+
     // Every byte received, in order. Logging is on from the start; a
     // long-running simulator switches it off so the log cannot grow without bound.
     std::vector<uint8_t> log() const;

@@ -442,4 +442,90 @@ TEST_F(Kestro, HungUpDeviceFailsTheReadOutQuickly) {
     EXPECT_EQ(kestro_synchronisation(handle), KESTRO_TRANSACTION);
 }
 
+// A controller that cannot take bytes back to back loses every second byte
+// of a block. Whatever it answers, a read either fails or gives the value the
+// controller holds; address 0 is the one whose echoes a lost byte cannot spoil.
+TEST_F(Kestro, BlocksToABurstDroppingControllerFailAndNeverReadWrong) {
+    const uint16_t addresses[] = {0x0000, 0x0040, 0x1234, 0x0101};
+    sim.withController([&](ctrlsim::Controller& c) {
+        for (uint16_t a : addresses)
+            c.setWord(a, static_cast<uint16_t>(0x5A00 + a));
+        c.setWord(0x0000, 0x7E57);
+    });
+    auto expected = [](uint16_t a) { return a == 0 ? 0x7E57u : 0x5A00u + a; };
+    sim.setLineBaud(115200);
+    sim.setRxBuffer(0);
+
+    struct Tally {
+        int ok = 0, failed = 0, wrong = 0;
+    };
+    auto readAll = [&](const char* step) {
+        setenv("KESTRO_STEP", step, 1);
+        kestro_close(handle);
+        handle = kestro_open(sim.path().c_str(), 115200);
+        unsetenv("KESTRO_STEP");
+        Tally t;
+        for (int round = 0; round < 3; ++round) {
+            for (uint16_t a : addresses) {
+                Out out;
+                const int32_t r = kestro_int_read(handle, a, out.as<int32_t>());
+                if (r == KESTRO_OK && out.value(4) == expected(a))
+                    ++t.ok;
+                else if (r == KESTRO_OK)
+                    ++t.wrong;
+                else if (r == KESTRO_TRANSACTION && out.untouched())
+                    ++t.failed;
+                else
+                    ++t.wrong;
+            }
+        }
+        return t;
+    };
+
+    const Tally blocks = readAll("5");
+    EXPECT_EQ(blocks.wrong, 0);
+    EXPECT_EQ(blocks.ok, 0);
+    EXPECT_EQ(blocks.failed, 12);
+
+    uint16_t ch[3][200];
+    std::memset(ch, 0xA5, sizeof ch);
+    EXPECT_EQ(kestro_graphik_read(handle, ch[0], ch[1], ch[2]), KESTRO_TRANSACTION);
+    for (const auto& channel : ch)
+        for (uint16_t sample : channel)
+            ASSERT_EQ(sample, 0xA5A5);
+
+    // Byte by byte the same controller is read right.
+    const Tally single = readAll("1");
+    EXPECT_EQ(single.wrong, 0);
+    EXPECT_EQ(single.failed, 0);
+    EXPECT_EQ(single.ok, 12);
+}
+
+// Through a USB adapter's latency, blocks read the same values as single bytes.
+TEST_F(Kestro, BlocksThroughAnAdapterReadTheSameValues) {
+    sim.withController([](ctrlsim::Controller& c) {
+        c.setWord(0x0040, 0x1234);
+        c.setReg(8, 0x2A51);
+    });
+    sim.setLineBaud(115200);
+    sim.setLatency(1ms);
+    setenv("KESTRO_STEP", "100", 1);
+    kestro_close(handle);
+    handle = kestro_open(sim.path().c_str(), 115200);
+    unsetenv("KESTRO_STEP");
+    sim.clearLog();
+
+    Out value, code;
+    EXPECT_EQ(kestro_int_read(handle, 0x0040, value.as<int32_t>()), KESTRO_OK);
+    EXPECT_EQ(value.value(4), 0x1234u);
+    EXPECT_EQ(kestro_steckercode_read(handle, code.as<uint16_t>()), KESTRO_OK);
+    EXPECT_EQ(code.value(2), 0x2A51u);
+    EXPECT_EQ(kestro_int_write(handle, 0x0300, 0x0BCD), KESTRO_OK);
+    sim.withController([](ctrlsim::Controller& c) { EXPECT_EQ(c.word(0x0300), 0x0BCD); });
+    // The frames on the line are the same as byte by byte.
+    Bytes frames{0x01, 0x00, 0x40, 0x00, 0x00, 0x12, 0x08, 0x00, 0x00, 0x0C,
+                 0x00, 0x08, 0x11, 0x03, 0x00, 0x0B, 0xCD, 0x09, 0xFA};
+    EXPECT_EQ(sim.log(), frames);
+}
+
 } // namespace

@@ -195,6 +195,82 @@ TEST(TSio, ReadTimeoutAndStepSizeAreClampedWhenUsed) {
     EXPECT_GE(msSince(t0), 60.0);
 }
 
+TEST(TSio, StepSizeComesFromTheEnvironmentWhenThePortOpens) {
+    Sim sim;
+    auto sio = sioOn(sim.path());
+    struct Case {
+        const char* text; // nullptr: unset
+        uint32_t step;
+    };
+    for (const Case& c :
+         {Case{nullptr, 1}, Case{"", 1}, Case{"1", 1}, Case{"5", 5}, Case{"100", 100},
+          Case{"007", 7}, Case{"0", 1}, Case{"101", 1}, Case{"-5", 1}, Case{"+5", 1}, Case{" 5", 1},
+          Case{"5 ", 1}, Case{"2x", 1}, Case{"99999999999999999999", 1}}) {
+        if (c.text == nullptr)
+            unsetenv("KESTRO_STEP");
+        else
+            setenv("KESTRO_STEP", c.text, 1);
+        sio->ClosePort();
+        sio->stepSize = 42;
+        sio->OpenPort(sim.path().c_str());
+        ASSERT_GT(sio->portHandle, 0);
+        EXPECT_EQ(sio->stepSize, c.step) << (c.text ? c.text : "unset");
+    }
+    // Read only by an open: a port already open keeps its step size.
+    setenv("KESTRO_STEP", "9", 1);
+    sio->OpenPort(sim.path().c_str());
+    EXPECT_EQ(sio->stepSize, 1u);
+    unsetenv("KESTRO_STEP");
+}
+
+// Byte by byte, a reply that never comes is a 0 in its place and fails only a
+// checked position. In a block it means bytes were lost, so it always fails.
+TEST(TSio, MissingReplyInABlockFailsTheTransaction) {
+    Sim sim;
+    auto sio = openedSio(sim);
+    for (uint32_t step : {1u, 2u, 4u}) {
+        std::this_thread::sleep_for(30ms);
+        sio->stepSize = step;
+        sim.dropReply(3);
+        load(*sio, {0x41, 0x42, 0x43, 0x44}, {1, 1, 1, 0});
+        sio->Transact();
+        EXPECT_EQ(sio->error, step > 1) << step;
+        EXPECT_EQ(reply(*sio), (Bytes{0x41, 0x42, 0x43, 0x00})) << step;
+        EXPECT_TRUE(maskIsZero(*sio));
+    }
+}
+
+TEST(TSio, BlockWaitsForItsRepliesAsTheTimeoutsSay) {
+    Sim sim;
+    auto sio = openedSio(sim);
+    sio->stepSize = 50;
+    sim.setSilent(true);
+    load(*sio, Bytes(100, 0x41), Bytes(100, 1));
+    const double cpu0 = threadCpuMs();
+    const auto t0 = std::chrono::steady_clock::now();
+    sio->Transact();
+    const double wall = msSince(t0);
+    const double cpu = threadCpuMs() - cpu0;
+    EXPECT_TRUE(sio->error);
+    // Two blocks of 10 + 1 * 50 ms, not 100 byte windows of 11 ms.
+    EXPECT_GE(wall, 120.0);
+    EXPECT_LT(wall, 600.0);
+    EXPECT_LT(cpu, 0.05 * wall) << "cpu " << cpu << " ms of " << wall << " ms";
+    EXPECT_EQ(logOnceReceived(sim, 100), Bytes(100, 0x41));
+
+    // Against a controller that answers, a block is one exchange.
+    sim.clearFaults();
+    sim.setLineBaud(115200);
+    std::this_thread::sleep_for(30ms);
+    Bytes frame;
+    for (int k = 0; k < 100; ++k)
+        frame.push_back(static_cast<uint8_t>(0x41 + k % 20));
+    load(*sio, frame, Bytes(100, 1));
+    sio->Transact();
+    EXPECT_FALSE(sio->error);
+    EXPECT_EQ(reply(*sio), frame);
+}
+
 TEST(TSio, LateReplyIsTakenForTheNextByteAndPurgedAfterwards) {
     Sim sim;
     auto sio = openedSio(sim);

@@ -59,7 +59,8 @@ class MonitorEndToEnd : public ::testing::Test {
             [this] { return QFileInfo::exists("/tmp/.X11-unix/X" + display_.mid(1)); }, 5000));
 
         sim_.start(QStringLiteral(CTRLSIM_PATH),
-                   {"--layout", QStringLiteral(DEMO_DIR "/ctrlsim.layout")});
+                   QStringList{"--layout", QStringLiteral(DEMO_DIR "/ctrlsim.layout")} +
+                       simulatorOptions_);
         ASSERT_TRUE(sim_.waitForStarted(5000));
         ASSERT_TRUE(
             waitFor([this] { return sim_.waitForReadyRead(100) || sim_.canReadLine(); }, 5000));
@@ -82,6 +83,7 @@ class MonitorEndToEnd : public ::testing::Test {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         env.insert(QStringLiteral("KESTRO_COM1"), device_);
+        env.remove(QStringLiteral("KESTRO_STEP"));
         program_.setProcessEnvironment(env);
         program_.setWorkingDirectory(start_);
         program_.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -121,6 +123,30 @@ class MonitorEndToEnd : public ::testing::Test {
         }
     }
 
+    // Starts the program, opens the recent project and presses "Open sio".
+    void startAndOpenSio(const QStringList& options) {
+        program_.start(QStringLiteral(ZORL_MON_PATH), options);
+        ASSERT_TRUE(program_.waitForStarted(5000));
+        window_ = xdo({"search", "--sync", "--name", "^zorl_monitor_nr$"}).section(u'\n', 0, 0);
+        ASSERT_FALSE(window_.isEmpty()) << "the main window did not appear";
+        pressInMainWindow({"alt+f", "Down", "Return"});
+        ASSERT_FALSE(xdo({"search", "--sync", "--name", "^display window1$"}).isEmpty());
+        const QString geometry = xdo({"getwindowgeometry", "--shell", window_});
+        int x = 0, y = 0, height = 0;
+        for (const QString& line : geometry.split(u'\n')) {
+            if (line.startsWith("X="))
+                x = line.mid(2).toInt();
+            else if (line.startsWith("Y="))
+                y = line.mid(2).toInt();
+            else if (line.startsWith("HEIGHT="))
+                height = line.mid(7).toInt();
+        }
+        ASSERT_GT(height, 120);
+        xdo({"mousemove", QString::number(x + 72), QString::number(y + height - 120 + 36), "click",
+             "1"});
+    }
+
+    QStringList simulatorOptions_;
     QString xdotool_, display_, device_, project_, start_, window_;
     QTemporaryDir root_;
     QProcess server_, sim_, program_;
@@ -178,4 +204,49 @@ TEST_F(MonitorEndToEnd, RecentProjectOpenSioConnectsAndCloseAllSaves) {
     EXPECT_TRUE(complist.contains("#eingabe1;parameterisation window1\r\n"));
     EXPECT_TRUE(complist.endsWith("anzform=2\r\neingabeform=2\r\ngrafikform=1\r\n"));
     EXPECT_TRUE(readText(project_ + "zorl_mon.prj").contains("spezfuncname=spezreg.txt\r\n"));
+}
+
+// Here the controller loses every second byte of a burst. With --step the
+// program sends its requests in blocks and cannot connect; without, it
+// exchanges byte by byte and connects.
+class MonitorStepEndToEnd : public MonitorEndToEnd {
+  protected:
+    MonitorStepEndToEnd() { simulatorOptions_ = {"--baud", "115200", "--rx-buffer", "0"}; }
+};
+
+TEST_F(MonitorStepEndToEnd, StepReachesTheLibrary) {
+    const QString catalog = start_ + QStringLiteral("v.txt");
+    ASSERT_NO_FATAL_FAILURE(startAndOpenSio({"--step", "10"}));
+    EXPECT_FALSE(waitFor([&] { return QFileInfo::exists(catalog); }, 4000))
+        << "connected in blocks to a controller that drops them";
+    program_.terminate();
+    ASSERT_TRUE(program_.waitForFinished(5000));
+
+    ASSERT_NO_FATAL_FAILURE(startAndOpenSio({}));
+    EXPECT_TRUE(waitFor([&] { return readText(catalog).contains("lastzyklus="); }, 10000))
+        << "no connection byte by byte";
+}
+
+TEST(MonitorCommandLine, HelpVersionAndStep) {
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* output; // expected in stdout and stderr together
+    };
+    for (const Case& c :
+         {Case{{"--help"}, 0, "--step <N>"}, Case{{"--version"}, 0, "zorl_mon 1.06(9.12..2005)"},
+          Case{{"--step", "0"}, 1, "--step takes a whole number from 1 to 100"},
+          Case{{"--step", "101"}, 1, "--step takes a whole number from 1 to 100"},
+          Case{{"--step", "x"}, 1, "--step takes a whole number from 1 to 100"},
+          Case{{"--stepp", "5"}, 1, "Unknown option"}}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(ZORL_MON_PATH), c.args);
+        ASSERT_TRUE(p.waitForFinished(10000)) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(p.exitCode(), c.exitCode) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(p.readAll().contains(c.output)) << c.args.join(u' ').toStdString();
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -136,11 +137,44 @@ TEST(CtrlsimProgram, RefusesBadStarts) {
         EXPECT_EQ(sim.firstLine(), "") << "no device before the layout is good";
         EXPECT_EQ(sim.wait(), 1);
     }
-    {
-        Program sim({"--baud"});
-        EXPECT_EQ(sim.wait(), 2);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--baud"},
+                                                 {"--latency", "-1"},
+                                                 {"--latency", "1x"},
+                                                 {"--rx-buffer", ""},
+                                                 {"--rx-buffer", "-2"}}) {
+        Program sim(args);
+        EXPECT_EQ(sim.wait(), 2) << args.back();
     }
     fs::remove_all(dir);
+}
+
+TEST(CtrlsimProgram, EmulatesAnAdapterAndASmallReceiveBuffer) {
+    Program sim({"--baud", "115200", "--latency", "30", "--rx-buffer", "0"});
+    const std::string device = sim.firstLine();
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0) << device;
+    termios tio;
+    ::tcgetattr(fd, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(fd, TCSANOW, &tio);
+    const uint8_t burst[] = {0x41, 0x42, 0x43, 0x44};
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(::write(fd, burst, sizeof burst), ssize_t(sizeof burst));
+    std::vector<uint8_t> got;
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 200) == 1) {
+        uint8_t buf[16];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        if (got.empty()) {
+            EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(30));
+        }
+        got.insert(got.end(), buf, buf + n);
+    }
+    EXPECT_EQ(got, (std::vector<uint8_t>{0x41, 0x43}));
+    ::close(fd);
+    EXPECT_EQ(sim.stop(), 0);
 }
 
 } // namespace

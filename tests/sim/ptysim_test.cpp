@@ -61,6 +61,27 @@ class Port {
         return r;
     }
 
+    // Every byte that comes within the window from now.
+    Bytes collect(std::chrono::milliseconds window) {
+        const auto end = std::chrono::steady_clock::now() + window;
+        Bytes got;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            pollfd p{fd_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0)
+                return got;
+            uint8_t buf[256];
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n > 0)
+                got.insert(got.end(), buf, buf + n);
+        }
+    }
+
+    bool burst(const Bytes& bytes) {
+        return ::write(fd_, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    }
+
     std::vector<Reply> exchange(const Bytes& bytes, std::chrono::milliseconds timeout = 200ms) {
         std::vector<Reply> out;
         for (uint8_t b : bytes)
@@ -208,6 +229,47 @@ TEST(PtySimulator, LineTimeFollowsTheBaudRate) {
         EXPECT_GE(took, wire) << baud;
         EXPECT_LT(took, 2 * (wire + bare) + 0.01) << baud << " bare " << bare;
     }
+}
+
+TEST(PtySimulator, AdapterLatencyHoldsRepliesInBatches) {
+    PtySimulator sim;
+    Port port(sim.path());
+    sim.setLatency(40ms);
+    ASSERT_TRUE(port.burst({0x41, 0x42, 0x43}));
+    EXPECT_EQ(port.collect(25ms), Bytes{}) << "held for the latency";
+    EXPECT_EQ(port.collect(500ms), (Bytes{0x41, 0x42, 0x43}));
+
+    // A full batch goes at once; what follows waits for the next one.
+    sim.setLineBaud(115200);
+    sim.setLatency(300ms);
+    ASSERT_TRUE(port.burst(Bytes(70, 0x44)));
+    EXPECT_EQ(port.collect(150ms).size(), PtySimulator::kAdapterBatch);
+    EXPECT_EQ(port.collect(1000ms).size(), 70 - PtySimulator::kAdapterBatch);
+
+    sim.setLatency(0ms);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(port.exchange(0x45), Reply(0x45));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 100ms);
+}
+
+TEST(PtySimulator, ReceiveBufferDropsWhatABurstOverflows) {
+    PtySimulator sim;
+    sim.withController([](Controller& c) { c.setWord(0x1234, 0xBEEF); });
+    Port port(sim.path());
+    sim.setLineBaud(115200);
+    sim.setRxBuffer(0);
+    // Back to back, each byte arrives as the reply to the one before goes
+    // out: every second one is lost.
+    const Bytes burst{0x41, 0x42, 0x43, 0x44, 0x45, 0x46};
+    ASSERT_TRUE(port.burst(burst));
+    EXPECT_EQ(port.collect(100ms), (Bytes{0x41, 0x43, 0x45}));
+    EXPECT_EQ(sim.log(), burst) << "logged all the same";
+    // Byte by byte it keeps up, and the lost bytes never reached the model.
+    EXPECT_EQ(port.exchange(kWordRead), replies({0x01, 0x12, 0x34, 0xBE, 0xEF}));
+
+    sim.setRxBuffer(1);
+    ASSERT_TRUE(port.burst(burst));
+    EXPECT_EQ(port.collect(100ms), burst);
 }
 
 } // namespace
