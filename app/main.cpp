@@ -18,6 +18,11 @@ int main(int argc, char* argv[]) {
                        "bytes back to back needs 1."),
         QStringLiteral("N"));
     parser.addOption(step);
+    const QCommandLineOption engineering(
+        QStringLiteral("engineering"),
+        QStringLiteral("Engineering mode: build and change projects in the program itself "
+                       "(new project, adding windows, the variable lists)."));
+    parser.addOption(engineering);
     parser.process(app);
     if (parser.isSet(step)) {
         // The library reads it whenever it opens a port, and none is open yet.
@@ -32,7 +37,7 @@ int main(int argc, char* argv[]) {
     // The working windows are top-level windows too; the program ends with
     // the main window, not with the last window.
     app.setQuitOnLastWindowClosed(false);
-    ProgramForms forms;
+    ProgramForms forms(parser.isSet(engineering));
     QObject::connect(&forms.mainform(), &Tmainform::closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     forms.mainform().show();

@@ -9,8 +9,8 @@
 #include "tmainform.h"
 #include "windowfactories.h"
 
-ProgramForms::ProgramForms() {
-    mainform_ = std::make_unique<Tmainform>();
+ProgramForms::ProgramForms(bool engineering) {
+    mainform_ = std::make_unique<Tmainform>(engineering);
     titelform_ = std::make_unique<Ttitelform>();
     // The graph settings dialog (Tgrafikinitform) comes here once graphic
     // windows exist.

@@ -53,10 +53,11 @@ ConnectionMonitor::Controls controlsOf(const MainformUi& ui) {
 
 } // namespace
 
-Tmainform::Tmainform(QWidget* parent)
+Tmainform::Tmainform(bool engineering, QWidget* parent)
     : QMainWindow(parent),
       registry_((ui_.setupUi(this), new WindowRegistry(*this, this, ui_.Fenster1))),
-      project_(*registry_), monitor_(new ConnectionMonitor(controlsOf(ui_), *this, this)) {
+      project_(*registry_), monitor_(new ConnectionMonitor(controlsOf(ui_), *this, this)),
+      engineering_(engineering) {
     move(249, 97);
     setFixedSize(MainformUi::clientWidth,
                  MainformUi::clientHeight + menuBar()->sizeHint().height());
@@ -118,7 +119,9 @@ void Tmainform::showEvent(QShowEvent* event) {
 }
 
 void Tmainform::FormShow() {
-    setWindowTitle(QStringLiteral("zorl_monitor_nr"));
+    // Engineering mode keeps the designed caption.
+    setWindowTitle(engineering_ ? QStringLiteral("zorl_monitor")
+                                : QStringLiteral("zorl_monitor_nr"));
     setAccessibleName(windowTitle());
 
     project_.setFolder(ProjectKeys::folderOf(ProjectFiles::recentFileName()));
@@ -142,11 +145,15 @@ void Tmainform::FormShow() {
 
     monitor_->timer3()->stop();
 
-    // Nothing enables these again in this run.
-    for (QAction* a : {ui_.newProject1, ui_.closeproject1, ui_.Anzeigefensterhinzufgen1,
-                       ui_.Grafikfensterhinzufgen1, ui_.Parameterfensterhinzufgen1, ui_.variablen1})
-        a->setEnabled(false);
-    ui_.Button3->setEnabled(false);
+    // The operator's configuration builds nothing: nothing enables these
+    // again in this run. Engineering mode leaves them to their own rules.
+    if (!engineering_) {
+        for (QAction* a :
+             {ui_.newProject1, ui_.closeproject1, ui_.Anzeigefensterhinzufgen1,
+              ui_.Grafikfensterhinzufgen1, ui_.Parameterfensterhinzufgen1, ui_.variablen1})
+            a->setEnabled(false);
+        ui_.Button3->setEnabled(false);
+    }
 
     ui_.GroupBox2->setTitle(QStringLiteral("edit sio-interface"));
     ui_.GroupBox2->setAccessibleName(ui_.GroupBox2->title());
@@ -314,6 +321,8 @@ void Tmainform::loadProjectWindows() {
     // One project per run: nothing opens a second one.
     ui_.recentproject1->setEnabled(false);
     ui_.openproject1->setEnabled(false);
+    ui_.newProject1->setEnabled(false);
+    ui_.closeproject1->setEnabled(false);
 }
 
 void Tmainform::newProject1Click() {
@@ -364,6 +373,11 @@ void Tmainform::closeproject1Click() {
             b->setEnabled(false);
         ui_.recentproject1->setEnabled(true);
         ui_.openproject1->setEnabled(true);
+        // Only engineering mode ever shows these two enabled.
+        if (engineering_) {
+            ui_.newProject1->setEnabled(true);
+            ui_.closeproject1->setEnabled(true);
+        }
     });
 }
 

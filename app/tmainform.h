@@ -23,7 +23,7 @@ class WindowRegistry;
 class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::Host {
     Q_OBJECT
   public:
-    explicit Tmainform(QWidget* parent = nullptr);
+    explicit Tmainform(bool engineering = false, QWidget* parent = nullptr);
     ~Tmainform() override;
 
     // The single-instance windows, created after the main window.
@@ -68,6 +68,7 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
     void focusMain() override;
     void closeMain() override;
     const QList<QIcon>& imageList() const override { return images_; }
+    bool engineering() const override { return engineering_; }
 
   signals:
     void closed();
@@ -140,4 +141,5 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
     QList<QIcon> images_;
     std::function<void()> beeper_;
     bool closedOnce_ = false;
+    const bool engineering_;
 };

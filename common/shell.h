@@ -53,6 +53,11 @@ class Shell {
     virtual void showZuvarlist() = 0;
     virtual void showSpezlist() = 0;
 
+    // Engineering mode: projects and windows are built in the program, so
+    // the entries that do it are enabled and recreated windows stay
+    // unlocked. Off in the operator's configuration.
+    virtual bool engineering() const { return false; }
+
     // The main window itself.
     virtual void focusMain() = 0;
     virtual void closeMain() = 0;
