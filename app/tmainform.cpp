@@ -154,6 +154,7 @@ void Tmainform::FormShow() {
             a->setEnabled(false);
         ui_.Button3->setEnabled(false);
     }
+    enableProjectEntries();
 
     ui_.GroupBox2->setTitle(QStringLiteral("edit sio-interface"));
     ui_.GroupBox2->setAccessibleName(ui_.GroupBox2->title());
@@ -288,6 +289,7 @@ void Tmainform::openproject1Click() {
         ProjectFiles::setRecentFileName(fileName);
         project_.loadKeys(fileName);
         project_.setActive(true);
+        enableProjectEntries();
         applyKeys();
         project_.setFolder(ProjectKeys::folderOf(fileName));
         setRecentCaption();
@@ -305,6 +307,7 @@ void Tmainform::recentproject1Click() {
         project_.setFolder(dash < 0 ? QString() : caption.mid(dash + 3));
         project_.loadKeys(project_.folder() + QLatin1String(ProjectFiles::projectFileName));
         project_.setActive(true);
+        enableProjectEntries();
         applyKeys();
         LoadSpezList();
         ui_.Button1->setEnabled(true);
@@ -346,6 +349,7 @@ void Tmainform::newProject1Click() {
         project_.keys().clear();
         project_.setFolder(folder);
         project_.setActive(true);
+        enableProjectEntries();
         setRecentCaption();
         ui_.Button1->setEnabled(true);
         spezName_.clear();
@@ -365,6 +369,7 @@ void Tmainform::closeproject1Click() {
         }
         // Nothing of this run may be written over this folder any more.
         project_.setActive(false);
+        enableProjectEntries();
         monitor_->Button2Click();
         registry_->destroyAll();
         LoadSpezList();
@@ -382,6 +387,18 @@ void Tmainform::closeproject1Click() {
 }
 
 // ---- windows
+
+void Tmainform::enableProjectEntries() {
+    if (!engineering_)
+        return;
+    // A window belongs to a project: made without one, it would write its
+    // file into whatever folder the last project left behind.
+    const bool open = project_.active();
+    for (QAction* a : {ui_.Anzeigefensterhinzufgen1, ui_.Parameterfensterhinzufgen1,
+                       ui_.Grafikfensterhinzufgen1})
+        a->setEnabled(open);
+    ui_.Button3->setEnabled(open);
+}
 
 void Tmainform::Anzeigefensterhinzufgen1Click() {
     registry_->add(WindowKind::Display, project_.folder());

@@ -120,6 +120,8 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
 
     void connectUi();
     void applyKeys();
+    // Engineering mode: the entries that add to a project wait for one.
+    void enableProjectEntries();
     void setBeepChoice(bool beep);
     void setRecentCaption();
     void showProjectFolder(bool shortened);

@@ -171,7 +171,9 @@ TEST_F(Engineering, EntriesFollowTheirOwnRules) {
                             "Button3"};
     const QStringList orders{"nachvarlistordnen1", "alphabetischordnen1", "nachAdressenordnen1"};
     EXPECT_EQ(main().windowTitle(), QStringLiteral("zorl_monitor"));
-    EXPECT_EQ(enabledNames(sevenOf(ui())), seven);
+    // Windows and the register file wait for a project.
+    const QStringList withoutProject{"newProject1", "closeproject1", "variablen1"};
+    EXPECT_EQ(enabledNames(sevenOf(ui())), withoutProject);
     EXPECT_EQ(enabledNames(orderEntries(forms->varlistform())), orders);
 
     // Opening a project disables "New project" and "Close project" only.
@@ -183,9 +185,15 @@ TEST_F(Engineering, EntriesFollowTheirOwnRules) {
     EXPECT_EQ(enabledNames(orderEntries(forms->varlistform())), orders.mid(0, 2));
 
     main().closeproject1Click();
-    EXPECT_EQ(enabledNames(sevenOf(ui())), seven);
+    EXPECT_EQ(enabledNames(sevenOf(ui())), withoutProject);
     EXPECT_TRUE(ui().openproject1->isEnabled());
     EXPECT_EQ(main().windowTitle(), QStringLiteral("zorl_monitor"));
+
+    // A new project is open to windows at once, and can be closed again.
+    dialogs->answerSaveFile(projectFolder() + QStringLiteral("zorl_mon.prj"));
+    dialogs->answerYesNo(true);
+    main().newProject1Click();
+    EXPECT_EQ(enabledNames(sevenOf(ui())), seven);
 }
 
 TEST_F(Engineering, BuildsAProjectFromAnEmptyFolderThatComesBackAsStored) {
