@@ -5,16 +5,20 @@
 #include "app/windowregistry.h"
 #include "catalogs/tspezvarlistform.h"
 #include "catalogs/tvarlistform.h"
+#include "catalogs/tzuvarlistform.h"
 #include "common/stringgrid.h"
 #include "values/tanzeigeform.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -230,6 +234,39 @@ TEST_F(Project, EndingTheProgramSavesKeysAndWindows) {
             "anzform=2\r\neingabeform=2\r\ngrafikform=1\r\n"));
     EXPECT_EQ(FakeWindow::calls(), QStringList({"store anzeige1", "store eingabe1"}));
     EXPECT_EQ(fileBytes(projectFolder() + "anzeige1.txt"), QByteArray("speeds\r\n"));
+}
+
+TEST_F(Project, CloseAllEndsTheRunWhateverTheOtherWindowsSay) {
+    QStringList complist = section("#anzeige1;speeds");
+    complist << section("#eingabe1;setpoints") << "anzform=2"
+             << "eingabeform=2"
+             << "grafikform=1";
+    writeProject({"comx=0"}, complist);
+    openProject();
+    // An open, changed additional variable list is not saved when the run ends.
+    Tzuvarlistform& zuvarlist = forms->zuvarlistform();
+    main().showZuvarlist();
+    ASSERT_TRUE(zuvarlist.isVisible());
+    ASSERT_TRUE(zuvarlist.grid()->keyFilter(3, 1, u'x'));
+    zuvarlist.grid()->setCell(3, 1, QStringLiteral("x"));
+    ASSERT_TRUE(zuvarlist.modified());
+    // A folder in the place of a window's contents file: that window cannot store.
+    QFile::remove(projectFolder() + "anzeige1.txt");
+    ASSERT_TRUE(QDir().mkpath(projectFolder() + "anzeige1.txt"));
+
+    QTimer::singleShot(0, &main(), [this] { ui().Beenden1->trigger(); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(5000);
+    EXPECT_EQ(forms->run(), 0) << "the run did not end with the main window";
+
+    EXPECT_FALSE(QFileInfo::exists(projectFolder() + "zuvarlist.txt"));
+    EXPECT_EQ(dialogs->texts().size(), 1) << dialogs->texts().join(u'|').toStdString();
+    // Every other store of the ending was made.
+    EXPECT_TRUE(fileBytes(projectFolder() + "zorl_mon.prj").startsWith("comx=0\r\n"));
+    EXPECT_TRUE(fileBytes(projectFolder() + "complist.txt").startsWith("#anzeige1;speeds\r\n"));
+    EXPECT_TRUE(QFileInfo(projectFolder() + "eingabe1.txt").isFile());
 }
 
 TEST_F(Project, CloseProjectSavesClosesAndForgets) {
