@@ -3,6 +3,7 @@
 #include "app/statusbar.h"
 #include "catalogs/tvarlistform.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -140,6 +141,24 @@ TEST_F(Mainform, NamedComponentsCarryNameAndCaption) {
                          "variablen1 &Variables",
                          "Help1 &Help: kestrohelp1=Help N1=- info1=Info",
                      }));
+}
+
+TEST_F(Mainform, StatusPanelsAreReadByTheirText) {
+    // A screen reader announces the name first: it must be what the panel shows.
+    StatusBar* bar = ui().StatusBar1;
+    const auto spoken = [&](int i) {
+        auto* label = bar->findChild<QLabel*>(QStringLiteral("StatusBar1Panel%1").arg(i));
+        QAccessibleInterface* a = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
+        return a ? a->text(QAccessible::Name) : QStringLiteral("<no panel %1>").arg(i);
+    };
+    EXPECT_EQ(spoken(0), QStringLiteral("handle=????"));
+    bar->setPanelText(1, QStringLiteral("St-code:8888"));
+    bar->setPanelText(3, QStringLiteral("/projects/pump/"));
+    bar->setPanelText(0, QStringLiteral("connect: yes"));
+    EXPECT_EQ(spoken(0), QStringLiteral("connect: yes"));
+    EXPECT_EQ(spoken(1), QStringLiteral("St-code:8888"));
+    EXPECT_EQ(spoken(2), QString());
+    EXPECT_EQ(spoken(3), QStringLiteral("/projects/pump/"));
 }
 
 TEST_F(Mainform, SingleInstanceWindowsStartHidden) {
