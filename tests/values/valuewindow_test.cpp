@@ -671,6 +671,37 @@ bool dropAt(StringGrid* target, const QPoint& pos, const DragSource& source) {
     return drop.isAccepted();
 }
 
+TEST_F(ValueWindowTest, ResolutionKeepsWhatIsBeingTypedInOtherCells) {
+    shell.catalogLines = {"speed=001A0;2,5", "temp=00200;0,1"};
+    const struct {
+        WindowKind kind;
+        int col;
+        QString typed;
+    } cases[] = {
+        {WindowKind::Display, 4, "3,5"},       // scaling, written in the rows around
+        {WindowKind::Display, 5, "note"},      // comment
+        {WindowKind::Parameter, 3, "12"},      // input value
+        {WindowKind::Parameter, 7, "setting"}, // comment
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << " col " << c.col);
+        auto w = make(c.kind);
+        show(w.get());
+        StringGrid* g = w->grid();
+        const ColumnRoles& r = w->roles();
+        g->setCell(r.variable, 1, "speed");
+        g->setCell(r.variable, 3, "temp");
+        g->setCurrent(c.col, 2);
+        typeInto(g, c.typed);
+        ASSERT_TRUE(g->isEditing());
+        w->resolve();
+        EXPECT_EQ(g->cell(r.address, 3), "00200");
+        ASSERT_TRUE(g->isEditing());
+        g->setCurrent(1, 5);
+        EXPECT_EQ(g->cell(c.col, 2), c.typed);
+    }
+}
+
 TEST_F(ValueWindowTest, DropsFromTheThreeListsFillTheRow) {
     Tvarlistform varlist(shell);
     {
