@@ -46,7 +46,12 @@ TEST_F(Mainform, StartsIdleWithItsDesignedElements) {
 
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(ui().StatusBar1->panelWidth(i), 80);
-    EXPECT_EQ(ui().StatusBar1->panelWidth(3), ui().StatusBar1->width() - 240);
+    // The last panel takes the rest of the 569-pixel client width.
+    EXPECT_EQ(ui().StatusBar1->width(), 569);
+    EXPECT_EQ(ui().StatusBar1->panelWidth(3), 329);
+    const auto* last = main().findChild<QLabel*>(QStringLiteral("StatusBar1Panel3"));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->geometry(), QRect(240, 0, 329, ui().StatusBar1->height()));
     // The status texts fit their 80-pixel panels.
     const auto* label = main().findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"));
     ASSERT_TRUE(label);

@@ -333,15 +333,18 @@ TEST_F(Project, NewProjectAsksBeforeOverwriting) {
 TEST_F(Project, WindowMenuShowsWindowsByEntry) {
     useFakeWindows();
     QStringList complist = section("#anzeige4;speeds");
-    complist << "anzform=5"
+    complist << section("#anzeige2;pressures") << "anzform=5"
              << "eingabeform=1"
              << "grafikform=1";
     writeProject({}, complist);
     openProject();
     WorkingWindow* w = main().registry().find("anzeige4");
-    ASSERT_TRUE(w);
+    WorkingWindow* other = main().registry().find("anzeige2");
+    ASSERT_TRUE(w && other);
     w->widget()->hide();
+    other->widget()->hide();
     QAction* entry = ui().Fenster1->actions().value(0);
+    ASSERT_TRUE(entry && entry->text() == QStringLiteral("speeds"));
     ASSERT_TRUE(entry);
     entry->trigger();
     EXPECT_TRUE(w->widget()->isVisible());
@@ -350,9 +353,13 @@ TEST_F(Project, WindowMenuShowsWindowsByEntry) {
     main().renameWindowEntries(QStringLiteral("speeds"), QStringLiteral("fast & slow"));
     EXPECT_EQ(entry->text(), QStringLiteral("fast && slow")) << "no hot key from the title";
     delete w->widget();
-    entry->trigger(); // its window is gone: nothing happens
+    entry->trigger(); // its window is gone: nothing happens, to no other window either
+    EXPECT_FALSE(other->widget()->isVisible());
+    EXPECT_EQ(windowNames(), QStringList({"anzeige2"}));
+    EXPECT_TRUE(dialogs->texts().isEmpty());
     main().removeWindowEntry(QStringLiteral("fast & slow"));
-    EXPECT_TRUE(ui().Fenster1->actions().isEmpty());
+    EXPECT_EQ(ui().Fenster1->actions().size(), 1);
+    EXPECT_EQ(ui().Fenster1->actions().value(0)->text(), QStringLiteral("pressures"));
 }
 
 TEST_F(Project, ChooseFileKeepsOneKeyLine) {

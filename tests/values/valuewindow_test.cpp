@@ -233,17 +233,13 @@ TEST_F(ValueWindowTest, KeyFiltersFollowTheColumns) {
         {D, false, 4, "1.5", "15"},
         {D, false, 4, "12\b3", "13"},
         {D, false, 5, "speed x.", "speed x."}, // comment: everything
-        {D, false, 1, "abc", ""},              // variable, value, type: nothing
-        {D, false, 2, "12", ""},
-        {D, false, 3, "D", ""},
-        {D, true, 5, "note", "note"}, // a locked window keeps its comments
-        {P, false, 3, "0.5", "05"},   // input: the point is discarded
+        {D, true, 5, "note", "note"},          // a locked window keeps its comments
+        {P, false, 3, "0.5", "05"},            // input: the point is discarded
         {P, false, 3, "-1aF+x", "-1aF+"},
         {P, false, 4, "y", "Y"}, // y/n: the upper-case letter, nothing else
         {P, false, 4, "n", "N"},
         {P, false, 4, "x", ""},
         {P, true, 4, "y", ""},
-        {P, false, 6, "12", ""}, // scaling can't be typed here
         {P, false, 7, "a.b", "a.b"},
         {P, true, 3, "12", "12"},
     };
@@ -259,6 +255,20 @@ TEST_F(ValueWindowTest, KeyFiltersFollowTheColumns) {
         // Moving on commits an open editor.
         g->setCurrent(1, 5);
         EXPECT_EQ(g->cell(c.col, 2), c.expected);
+    }
+
+    // Cells without an editor: the filter itself refuses every key there.
+    const struct {
+        WindowKind kind;
+        int col;
+    } closed[] = {{D, 1}, {D, 2}, {D, 3}, {P, 1}, {P, 2}, {P, 5}, {P, 6}};
+    for (const auto& c : closed) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << " col " << c.col);
+        auto w = make(c.kind);
+        StringGrid* g = w->grid();
+        EXPECT_FALSE(g->model()->flags(g->model()->index(2, c.col)) & Qt::ItemIsEditable);
+        for (QChar key : QStringLiteral("1aD,E-+y\b\r"))
+            EXPECT_FALSE(g->keyFilter(c.col, 2, key)) << QString(key).toStdString();
     }
 }
 
@@ -383,6 +393,10 @@ TEST_F(ValueWindowTest, ContextRequestOpensTheLineMenuWithoutMovingTheRow) {
     StringGrid* g = w->grid();
     g->setCurrent(1, 2);
     const QPoint at = cellCenter(g, 2, 6);
+    // A right click is a press and a release before the menu request.
+    QTest::mousePress(g->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(g->viewport(), Qt::RightButton, {}, at);
+    EXPECT_EQ(g->currentRow(), 2);
     QContextMenuEvent ev(QContextMenuEvent::Mouse, at, g->viewport()->mapToGlobal(at));
     QApplication::sendEvent(g->viewport(), &ev);
     auto* popup = w->findChild<QMenu*>("PopupMenu1");
