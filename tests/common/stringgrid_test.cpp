@@ -4,10 +4,14 @@
 #include "tests/gridinput.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QSignalSpy>
@@ -166,6 +170,67 @@ TEST(StringGrid, KeyFilterAppliesToGridAndEditorAndEnterSeesTheTypedText) {
     w.type("7\r");
     EXPECT_TRUE(g.isEditing());
     EXPECT_EQ(entered.size(), 1);
+}
+
+TEST(StringGrid, PastedAndDroppedTextPassesTheKeyFilterCharacterByCharacter) {
+    GridWindow w;
+    StringGrid& g = *w.grid;
+    QString seen;
+    // Digits and one "," only: the filter sees the text typed so far.
+    g.keyFilter = [&](int col, int, QChar ch) {
+        seen += ch;
+        const auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        const bool comma = ch == u',' && (!e || !e->text().contains(u','));
+        return col == 2 && (ch.isDigit() || comma || ch == u'\b' || ch == u'\r');
+    };
+    g.canEdit = [](int col, int) { return col == 2; };
+    g.setCurrent(2, 2);
+    w.type("1");
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+
+    seen.clear();
+    QApplication::clipboard()->setText("2a,3.,x4");
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), "12,34");
+    EXPECT_EQ(seen, "2a,3.,x4");
+
+    // The editor's own context menu.
+    QApplication::clipboard()->setText("5b\t6");
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                editor->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(editor, &menuEvent);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QAction* paste = menu->findChild<QAction*>("edit-paste");
+    ASSERT_TRUE(paste);
+    paste->trigger();
+    menu->close();
+    EXPECT_EQ(editor->text(), "12,3456");
+
+    // What an input method commits is typed text too.
+    QInputMethodEvent composed;
+    composed.setCommitString("x0");
+    QApplication::sendEvent(editor, &composed);
+    EXPECT_EQ(editor->text(), "12,34560");
+
+    // Text dropped into the editor.
+    QMimeData mime;
+    mime.setText("7c8,9");
+    const QPoint at = editor->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(editor, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(editor, &move);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(editor, &drop);
+    EXPECT_EQ(editor->text().size(), 11) << editor->text().toStdString();
+    EXPECT_EQ(editor->text().count(u','), 1) << editor->text().toStdString();
+    EXPECT_FALSE(editor->text().contains(u'c'));
+
+    const QString typed = editor->text();
+    w.type("\r");
+    EXPECT_EQ(g.cell(2, 2), typed);
 }
 
 TEST(StringGrid, SelectionPermissionAndClicks) {

@@ -17,6 +17,7 @@
 #include "values/valuewindowfactory.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDropEvent>
@@ -269,6 +270,31 @@ TEST_F(ValueWindowTest, KeyFiltersFollowTheColumns) {
         EXPECT_FALSE(g->model()->flags(g->model()->index(2, c.col)) & Qt::ItemIsEditable);
         for (QChar key : QStringLiteral("1aD,E-+y\b\r"))
             EXPECT_FALSE(g->keyFilter(c.col, 2, key)) << QString(key).toStdString();
+    }
+}
+
+TEST_F(ValueWindowTest, PastedNumbersPassTheKeyFilter) {
+    const struct {
+        WindowKind kind;
+        int col;
+        QString pasted;
+        QString expected;
+    } cases[] = {
+        {WindowKind::Display, 4, "a1.5E2 ", "15E2"}, // scaling value
+        {WindowKind::Parameter, 3, "0.5xF", "05F"},  // input value
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << " col " << c.col);
+        auto w = make(c.kind);
+        show(w.get());
+        StringGrid* g = w->grid();
+        g->setCurrent(c.col, 2);
+        QTest::keyClick(g, Qt::Key_F2);
+        ASSERT_TRUE(g->isEditing());
+        QApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        g->setCurrent(1, 5);
+        EXPECT_EQ(g->cell(c.col, 2), c.expected);
     }
 }
 
