@@ -506,8 +506,10 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
             painter.save();
             const bool done = drawCell(painter, corner->rect(), 0, 0);
             painter.restore();
-            if (done)
+            if (done) {
+                StringGridHeader::drawGridLines(painter, corner->rect(), this);
                 return true;
+            }
         }
         QStyleOptionHeader opt;
         opt.initFrom(corner);

@@ -3,6 +3,7 @@
 #include "common/stringgrid.h"
 
 #include <QPainter>
+#include <QStyleOption>
 
 StringGridHeader::StringGridHeader(Qt::Orientation orientation, StringGrid* grid)
     : QHeaderView(orientation, grid), grid_(grid) {}
@@ -14,8 +15,22 @@ void StringGridHeader::paintSection(QPainter* painter, const QRect& rect, int se
         painter->save();
         const bool done = grid_->drawCell(*painter, rect, col, row);
         painter->restore();
-        if (done)
+        if (done) {
+            drawGridLines(*painter, rect, grid_);
             return;
+        }
     }
     QHeaderView::paintSection(painter, rect, section);
+}
+
+void StringGridHeader::drawGridLines(QPainter& painter, const QRect& rect, QWidget* grid) {
+    // The lines the view draws between the other cells.
+    QStyleOption option;
+    option.initFrom(grid);
+    const auto hint = grid->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, grid);
+    painter.save();
+    painter.setPen(QColor::fromRgba(static_cast<QRgb>(hint)));
+    painter.drawLine(rect.topRight(), rect.bottomRight());
+    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter.restore();
 }

@@ -12,6 +12,9 @@ class StringGridHeader : public QHeaderView {
   public:
     StringGridHeader(Qt::Orientation orientation, StringGrid* grid);
 
+    // The right and bottom grid lines of a fixed cell that drawCell drew.
+    static void drawGridLines(QPainter& painter, const QRect& rect, QWidget* grid);
+
   protected:
     void paintSection(QPainter* painter, const QRect& rect, int section) const override;
 
