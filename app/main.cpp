@@ -1,5 +1,4 @@
 #include "programforms.h"
-#include "tmainform.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -34,12 +33,6 @@ int main(int argc, char* argv[]) {
         }
         qputenv("KESTRO_STEP", QByteArray::number(n));
     }
-    // The working windows are top-level windows too; the program ends with
-    // the main window, not with the last window.
-    app.setQuitOnLastWindowClosed(false);
     ProgramForms forms(parser.isSet(engineering));
-    QObject::connect(&forms.mainform(), &Tmainform::closed, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
-    forms.mainform().show();
-    return app.exec();
+    return forms.run();
 }

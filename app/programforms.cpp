@@ -9,6 +9,8 @@
 #include "tmainform.h"
 #include "windowfactories.h"
 
+#include <QApplication>
+
 ProgramForms::ProgramForms(bool engineering) {
     mainform_ = std::make_unique<Tmainform>(engineering);
     titelform_ = std::make_unique<Ttitelform>();
@@ -35,4 +37,19 @@ ProgramForms::~ProgramForms() {
     // The working windows belong to the main window and may still reach the
     // list windows while they go, so the main window goes first.
     mainform_.reset();
+}
+
+int ProgramForms::run() {
+    // The working windows are top-level windows too; the program ends with
+    // the main window, not with the last window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The main window has made every store that ending makes by now. quit()
+    // would ask every other top-level window to close as well and give up if
+    // one refused (a window whose file cannot be written), and it would make
+    // an open additional variable list save; exit() just ends the loop.
+    QObject::connect(
+        mainform_.get(), &Tmainform::closed, qApp, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
+    mainform_->show();
+    return QApplication::exec();
 }

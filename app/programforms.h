@@ -22,6 +22,10 @@ class ProgramForms {
     ProgramForms(const ProgramForms&) = delete;
     ProgramForms& operator=(const ProgramForms&) = delete;
 
+    // Shows the main window and runs the message loop until the main window
+    // closes; returns the loop's exit code.
+    int run();
+
     Tmainform& mainform() const { return *mainform_; }
     Ttitelform& titelform() const { return *titelform_; }
     Tvarlistform& varlistform() const { return *varlistform_; }

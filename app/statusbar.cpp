@@ -17,7 +17,6 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     for (int i = 0; i < panelCount; ++i) {
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
-        label->setAccessibleName(QStringLiteral("status panel %1").arg(i));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         label->setTextFormat(Qt::PlainText);
@@ -31,8 +30,9 @@ QString StatusBar::panelText(int panel) const {
 }
 
 void StatusBar::setPanelText(int panel, const QString& text) {
+    // Screen readers announce the name first; it is what the panel shows.
     panels_.at(panel)->setText(text);
-    panels_.at(panel)->setAccessibleDescription(text);
+    panels_.at(panel)->setAccessibleName(text);
 }
 
 int StatusBar::panelWidth(int panel) const {

@@ -1,6 +1,7 @@
 #include "common/stringgrid.h"
 
 #include "common/stringgriddelegate.h"
+#include "common/stringgridheader.h"
 #include "common/stringgridmodel.h"
 
 #include <QAbstractButton>
@@ -45,6 +46,8 @@ StringGrid::~StringGrid() = default;
 
 void StringGrid::init() {
     model_->editable = [this](int col, int row) { return canEdit && canEdit(col, row); };
+    setHorizontalHeader(new StringGridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new StringGridHeader(Qt::Vertical, this));
     setModel(model_);
     setItemDelegate(new StringGridDelegate(this));
 
@@ -497,6 +500,17 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
     auto* corner = qobject_cast<QAbstractButton*>(watched);
     if (corner && corner->parent() == this && event->type() == QEvent::Paint) {
         QPainter painter(corner);
+        const QString title = model_->grid().fixedRows() > 0 ? cell(0, 0) : QString();
+        corner->setAccessibleName(title);
+        if (drawCell) {
+            painter.save();
+            const bool done = drawCell(painter, corner->rect(), 0, 0);
+            painter.restore();
+            if (done) {
+                StringGridHeader::drawGridLines(painter, corner->rect(), this);
+                return true;
+            }
+        }
         QStyleOptionHeader opt;
         opt.initFrom(corner);
         // The corner button is disabled (it must not select all), but its
@@ -506,9 +520,8 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
         opt.rect = corner->rect();
         opt.position = QStyleOptionHeader::OnlyOneSection;
         opt.orientation = Qt::Horizontal;
-        opt.text = model_->grid().fixedRows() > 0 ? cell(0, 0) : QString();
+        opt.text = title;
         opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        corner->setAccessibleName(opt.text);
         style()->drawControl(QStyle::CE_Header, &opt, &painter, corner);
         return true;
     }

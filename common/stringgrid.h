@@ -111,7 +111,8 @@ class StringGrid : public QTableView, public RowSource {
     std::function<void(Qt::MouseButton button, const QPoint& gridPos)> onMouseDown;
     // Context-menu request (keyboard or mouse) at a point in grid coordinates.
     std::function<void(const QPoint& gridPos)> onContextMenu;
-    // Draws a cell itself; returning false leaves the cell to the grid.
+    // Draws a cell itself, title row and fixed column included; returning
+    // false leaves the cell to the grid.
     std::function<bool(QPainter& painter, const QRect& rect, int col, int row)> drawCell;
     // Drop side: whether a drag may end here, and the drop itself, with the
     // cell under the point (row -1 when not on a data row).

@@ -1,6 +1,7 @@
 #include "common/stringgriddelegate.h"
 
 #include "common/stringgrid.h"
+#include "common/stringgridedit.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -17,6 +18,19 @@ void StringGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             return;
     }
     QStyledItemDelegate::paint(painter, option, index);
+}
+
+QWidget* StringGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                          const QModelIndex& index) const {
+    StringGrid* grid = grid_;
+    const int col = index.column();
+    const int row = index.row();
+    auto* editor = new StringGridEdit(parent, [grid, col, row](QChar ch) {
+        return !grid->keyFilter || grid->keyFilter(col, row, ch);
+    });
+    editor->setFrame(
+        editor->style()->styleHint(QStyle::SH_ItemView_DrawDelegateFrame, nullptr, editor));
+    return editor;
 }
 
 bool StringGridDelegate::eventFilter(QObject* editor, QEvent* event) {

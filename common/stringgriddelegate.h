@@ -4,8 +4,9 @@
 
 class StringGrid;
 
-// Paints through the grid's drawCell hook and lets the grid see every key
-// typed into an editor before the editor does.
+// Paints through the grid's drawCell hook, lets the grid see every key
+// typed into an editor before the editor does, and makes editors that pass
+// other incoming text through the same key filter.
 class StringGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
   public:
@@ -13,6 +14,9 @@ class StringGridDelegate : public QStyledItemDelegate {
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // A StringGridEdit that filters pasted and dropped text like typed keys.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
 
   protected:
     bool eventFilter(QObject* editor, QEvent* event) override;

@@ -14,15 +14,7 @@ void StringGridModel::setGrid(const GridData& grid) {
 
 void StringGridModel::touched(int col, int row) {
     if (batchDepth_ > 0) {
-        if (dirtyTop_ < 0) {
-            dirtyTop_ = dirtyBottom_ = row;
-            dirtyLeft_ = dirtyRight_ = col;
-        } else {
-            dirtyTop_ = std::min(dirtyTop_, row);
-            dirtyBottom_ = std::max(dirtyBottom_, row);
-            dirtyLeft_ = std::min(dirtyLeft_, col);
-            dirtyRight_ = std::max(dirtyRight_, col);
-        }
+        dirty_.emplace_back(col, row);
         return;
     }
     const QModelIndex i = index(row, col);
@@ -121,20 +113,26 @@ void StringGridModel::beginUpdate() {
 void StringGridModel::endUpdate() {
     if (batchDepth_ == 0 || --batchDepth_ > 0)
         return;
-    if (dirtyTop_ < 0)
-        return;
-    // Rows or columns may have gone since the cells were written.
-    const int top = dirtyTop_, left = dirtyLeft_;
-    const int bottom = std::min(dirtyBottom_, grid_.rowCount() - 1);
-    const int right = std::min(dirtyRight_, grid_.colCount() - 1);
-    dirtyTop_ = -1;
-    if (top > bottom || left > right)
-        return;
-    emit dataChanged(index(top, left), index(bottom, right), {Qt::DisplayRole, Qt::EditRole});
-    if (top < grid_.fixedRows())
-        emit headerDataChanged(Qt::Horizontal, left, right);
-    if (left < grid_.fixedCols())
-        emit headerDataChanged(Qt::Vertical, top, bottom);
+    std::vector<std::pair<int, int>> cells;
+    cells.swap(dirty_);
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    for (size_t i = 0; i < cells.size();) {
+        const int col = cells[i].first;
+        const int top = cells[i].second;
+        int bottom = top;
+        for (++i; i < cells.size() && cells[i].first == col && cells[i].second == bottom + 1; ++i)
+            ++bottom;
+        // Rows or columns may have gone since the cells were written.
+        bottom = std::min(bottom, grid_.rowCount() - 1);
+        if (col >= grid_.colCount() || top > bottom)
+            continue;
+        emit dataChanged(index(top, col), index(bottom, col), {Qt::DisplayRole, Qt::EditRole});
+        if (top < grid_.fixedRows())
+            emit headerDataChanged(Qt::Horizontal, col, col);
+        if (col < grid_.fixedCols())
+            emit headerDataChanged(Qt::Vertical, top, bottom);
+    }
 }
 
 int StringGridModel::rowCount(const QModelIndex& parent) const {

@@ -4,6 +4,8 @@
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <utility>
+#include <vector>
 
 // Table model over a GridData. Model row r and column c are grid row r and
 // column c, title row and fixed column included, so every cell can be read
@@ -19,9 +21,9 @@ class StringGridModel : public QAbstractTableModel {
     void setGrid(const GridData& grid);
 
     QString cell(int col, int row) const { return grid_.cell(col, row); }
-    // Does nothing when the text is unchanged. Inside a batch only the
-    // touched area is remembered and reported once by endUpdate(); row and
-    // column count changes are always reported at once.
+    // Does nothing when the text is unchanged. Inside a batch the written
+    // cells are remembered and reported by endUpdate(); row and column count
+    // changes are always reported at once.
     void setCell(int col, int row, const QString& text);
     void setColCount(int n);
     void setRowCount(int n);
@@ -32,8 +34,9 @@ class StringGridModel : public QAbstractTableModel {
     void setColWidth(int col, int width);
 
     // Nested batches are counted; the outermost endUpdate() emits one
-    // dataChanged over the touched rectangle (and headerDataChanged when a
-    // fixed cell changed).
+    // dataChanged per run of written cells down a column (and
+    // headerDataChanged when a fixed cell changed). Never a rectangle over
+    // cells nobody wrote: the view would reload the open editors in it.
     void beginUpdate();
     void endUpdate();
     bool inUpdate() const { return batchDepth_ > 0; }
@@ -57,5 +60,6 @@ class StringGridModel : public QAbstractTableModel {
 
     GridData grid_;
     int batchDepth_ = 0;
-    int dirtyTop_ = -1, dirtyLeft_ = -1, dirtyBottom_ = -1, dirtyRight_ = -1;
+    // (col, row) of every cell written in the open batch.
+    std::vector<std::pair<int, int>> dirty_;
 };

@@ -3,6 +3,7 @@
 #include "app/statusbar.h"
 #include "catalogs/tvarlistform.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -45,7 +46,12 @@ TEST_F(Mainform, StartsIdleWithItsDesignedElements) {
 
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(ui().StatusBar1->panelWidth(i), 80);
-    EXPECT_EQ(ui().StatusBar1->panelWidth(3), ui().StatusBar1->width() - 240);
+    // The last panel takes the rest of the 569-pixel client width.
+    EXPECT_EQ(ui().StatusBar1->width(), 569);
+    EXPECT_EQ(ui().StatusBar1->panelWidth(3), 329);
+    const auto* last = main().findChild<QLabel*>(QStringLiteral("StatusBar1Panel3"));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->geometry(), QRect(240, 0, 329, ui().StatusBar1->height()));
     // The status texts fit their 80-pixel panels.
     const auto* label = main().findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"));
     ASSERT_TRUE(label);
@@ -140,6 +146,24 @@ TEST_F(Mainform, NamedComponentsCarryNameAndCaption) {
                          "variablen1 &Variables",
                          "Help1 &Help: kestrohelp1=Help N1=- info1=Info",
                      }));
+}
+
+TEST_F(Mainform, StatusPanelsAreReadByTheirText) {
+    // A screen reader announces the name first: it must be what the panel shows.
+    StatusBar* bar = ui().StatusBar1;
+    const auto spoken = [&](int i) {
+        auto* label = bar->findChild<QLabel*>(QStringLiteral("StatusBar1Panel%1").arg(i));
+        QAccessibleInterface* a = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
+        return a ? a->text(QAccessible::Name) : QStringLiteral("<no panel %1>").arg(i);
+    };
+    EXPECT_EQ(spoken(0), QStringLiteral("handle=????"));
+    bar->setPanelText(1, QStringLiteral("St-code:8888"));
+    bar->setPanelText(3, QStringLiteral("/projects/pump/"));
+    bar->setPanelText(0, QStringLiteral("connect: yes"));
+    EXPECT_EQ(spoken(0), QStringLiteral("connect: yes"));
+    EXPECT_EQ(spoken(1), QStringLiteral("St-code:8888"));
+    EXPECT_EQ(spoken(2), QString());
+    EXPECT_EQ(spoken(3), QStringLiteral("/projects/pump/"));
 }
 
 TEST_F(Mainform, SingleInstanceWindowsStartHidden) {

@@ -5,16 +5,20 @@
 #include "app/windowregistry.h"
 #include "catalogs/tspezvarlistform.h"
 #include "catalogs/tvarlistform.h"
+#include "catalogs/tzuvarlistform.h"
 #include "common/stringgrid.h"
 #include "values/tanzeigeform.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -232,6 +236,39 @@ TEST_F(Project, EndingTheProgramSavesKeysAndWindows) {
     EXPECT_EQ(fileBytes(projectFolder() + "anzeige1.txt"), QByteArray("speeds\r\n"));
 }
 
+TEST_F(Project, CloseAllEndsTheRunWhateverTheOtherWindowsSay) {
+    QStringList complist = section("#anzeige1;speeds");
+    complist << section("#eingabe1;setpoints") << "anzform=2"
+             << "eingabeform=2"
+             << "grafikform=1";
+    writeProject({"comx=0"}, complist);
+    openProject();
+    // An open, changed additional variable list is not saved when the run ends.
+    Tzuvarlistform& zuvarlist = forms->zuvarlistform();
+    main().showZuvarlist();
+    ASSERT_TRUE(zuvarlist.isVisible());
+    ASSERT_TRUE(zuvarlist.grid()->keyFilter(3, 1, u'x'));
+    zuvarlist.grid()->setCell(3, 1, QStringLiteral("x"));
+    ASSERT_TRUE(zuvarlist.modified());
+    // A folder in the place of a window's contents file: that window cannot store.
+    QFile::remove(projectFolder() + "anzeige1.txt");
+    ASSERT_TRUE(QDir().mkpath(projectFolder() + "anzeige1.txt"));
+
+    QTimer::singleShot(0, &main(), [this] { ui().Beenden1->trigger(); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(5000);
+    EXPECT_EQ(forms->run(), 0) << "the run did not end with the main window";
+
+    EXPECT_FALSE(QFileInfo::exists(projectFolder() + "zuvarlist.txt"));
+    EXPECT_EQ(dialogs->texts().size(), 1) << dialogs->texts().join(u'|').toStdString();
+    // Every other store of the ending was made.
+    EXPECT_TRUE(fileBytes(projectFolder() + "zorl_mon.prj").startsWith("comx=0\r\n"));
+    EXPECT_TRUE(fileBytes(projectFolder() + "complist.txt").startsWith("#anzeige1;speeds\r\n"));
+    EXPECT_TRUE(QFileInfo(projectFolder() + "eingabe1.txt").isFile());
+}
+
 TEST_F(Project, CloseProjectSavesClosesAndForgets) {
     useFakeWindows();
     writeFile(projectFolder() + "regs.txt", {"REGA=10"});
@@ -296,15 +333,18 @@ TEST_F(Project, NewProjectAsksBeforeOverwriting) {
 TEST_F(Project, WindowMenuShowsWindowsByEntry) {
     useFakeWindows();
     QStringList complist = section("#anzeige4;speeds");
-    complist << "anzform=5"
+    complist << section("#anzeige2;pressures") << "anzform=5"
              << "eingabeform=1"
              << "grafikform=1";
     writeProject({}, complist);
     openProject();
     WorkingWindow* w = main().registry().find("anzeige4");
-    ASSERT_TRUE(w);
+    WorkingWindow* other = main().registry().find("anzeige2");
+    ASSERT_TRUE(w && other);
     w->widget()->hide();
+    other->widget()->hide();
     QAction* entry = ui().Fenster1->actions().value(0);
+    ASSERT_TRUE(entry && entry->text() == QStringLiteral("speeds"));
     ASSERT_TRUE(entry);
     entry->trigger();
     EXPECT_TRUE(w->widget()->isVisible());
@@ -313,9 +353,13 @@ TEST_F(Project, WindowMenuShowsWindowsByEntry) {
     main().renameWindowEntries(QStringLiteral("speeds"), QStringLiteral("fast & slow"));
     EXPECT_EQ(entry->text(), QStringLiteral("fast && slow")) << "no hot key from the title";
     delete w->widget();
-    entry->trigger(); // its window is gone: nothing happens
+    entry->trigger(); // its window is gone: nothing happens, to no other window either
+    EXPECT_FALSE(other->widget()->isVisible());
+    EXPECT_EQ(windowNames(), QStringList({"anzeige2"}));
+    EXPECT_TRUE(dialogs->texts().isEmpty());
     main().removeWindowEntry(QStringLiteral("fast & slow"));
-    EXPECT_TRUE(ui().Fenster1->actions().isEmpty());
+    EXPECT_EQ(ui().Fenster1->actions().size(), 1);
+    EXPECT_EQ(ui().Fenster1->actions().value(0)->text(), QStringLiteral("pressures"));
 }
 
 TEST_F(Project, ChooseFileKeepsOneKeyLine) {

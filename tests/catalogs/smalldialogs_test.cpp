@@ -28,9 +28,18 @@ TEST(Variablenreadform, FillForCountAndForNoAddresses) {
     EXPECT_EQ(grid->rowCells(3), QStringList({"3", "0100"}));
     EXPECT_EQ(grid->rowCells(4), QStringList({"", ""}));
 
+    // Showing sets the two columns up again, whatever became of them.
+    grid->setColCount(3);
+    grid->setCell(0, 0, "x");
+    grid->setCell(1, 0, "y");
+    grid->setColWidth(0, 20);
+    grid->setColWidth(1, 30);
     QTimer::singleShot(0, &form, [&] {
-        EXPECT_EQ(grid->cell(0, 0), "nr");
+        EXPECT_EQ(grid->colCount(), 2);
+        EXPECT_EQ(grid->rowCells(0), QStringList({"nr", "adress"}));
+        EXPECT_EQ(grid->colWidth(0), 50);
         EXPECT_EQ(grid->colWidth(1), 100);
+        EXPECT_EQ(grid->rowCells(3), QStringList({"3", "0100"}));
         QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
     });
     form.exec();

@@ -1,15 +1,16 @@
 #include "catalogs/tvarlistform.h"
-#include "tests/testshell.h"
 #include "common/dragsource.h"
 #include "common/scripteddialogs.h"
 #include "common/stringgrid.h"
 #include "common/textfile.h"
+#include "tests/testshell.h"
 
 #include "qtprinters.h"
 #include <QAction>
 #include <QApplication>
 #include <QDrag>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -134,21 +135,31 @@ TEST(Varlistform, IndexEntriesFromThePopup) {
     EXPECT_EQ(grid->cell(2, 4), "maxspeed");
 }
 
-TEST(Varlistform, CurrentRowIsDrawnBlueFromColumnOne) {
+TEST(Varlistform, CurrentRowIsBlueFromColumnOneAndEveryOtherCellWindowColoured) {
     VarlistFixture f;
     f.form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form));
     StringGrid* grid = f.form.grid();
     grid->setCurrent(2, 2);
-    const QImage image = grid->viewport()->grab().toImage();
+    // The whole grid, so the title row and column 0 are in the picture too;
+    // each sample is at a cell's bottom right, away from its text.
+    const QImage image = grid->grab().toImage();
+    const int titleBottom = grid->horizontalHeader()->geometry().bottom();
+    const int col0Right = grid->verticalHeader()->geometry().right();
     const auto colourAt = [&](int col, int row) {
-        const QRect r = grid->visualRect(grid->model()->index(row, col));
-        return image.pixelColor(r.right() - 2, r.bottom() - 2);
+        const QRect r = grid->cellRect(std::max(col, 1), std::max(row, 1));
+        return image.pixelColor(col == 0 ? col0Right - 2 : r.right() - 2,
+                                row == 0 ? titleBottom - 2 : r.bottom() - 2);
     };
-    EXPECT_EQ(colourAt(1, 2), QColor(0, 0, 255));
-    EXPECT_EQ(colourAt(3, 2), QColor(0, 0, 255));
-    EXPECT_NE(colourAt(1, 1), QColor(0, 0, 255));
-    EXPECT_NE(colourAt(2, 3), QColor(0, 0, 255));
+    const QColor blue(0, 0, 255);
+    const QColor window = f.form.palette().color(QPalette::Base);
+    EXPECT_EQ(colourAt(1, 2), blue);
+    EXPECT_EQ(colourAt(3, 2), blue);
+    const struct {
+        int col, row;
+    } others[] = {{0, 0}, {1, 0}, {3, 0}, {0, 1}, {0, 2}, {1, 1}, {2, 3}};
+    for (const auto& c : others)
+        EXPECT_EQ(colourAt(c.col, c.row), window) << c.col << "," << c.row;
 }
 
 TEST(Varlistform, AnyButtonDragsTheGridWithItsCurrentRow) {

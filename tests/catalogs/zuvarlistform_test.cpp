@@ -10,6 +10,7 @@
 #include "qtprinters.h"
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDrag>
 #include <QDropEvent>
 #include <QFile>
@@ -121,6 +122,35 @@ TEST(Zuvarlistform, KeyFiltersPerColumnAndTheModifiedFlag) {
     EXPECT_EQ(grid->cell(2, 2), "12");
     typeInto(grid, 3, 2, "low.byte 1");
     EXPECT_EQ(grid->cell(3, 2), "low.byte 1");
+}
+
+TEST(Zuvarlistform, PastedTextIsFilteredAndMarksTheListModified) {
+    ZuvarFixture f;
+    f.show();
+    StringGrid* grid = f.form.grid();
+    const auto paste = [&](int col, int row, const QString& text) {
+        grid->setCurrent(col, row);
+        grid->setFocus();
+        QApplication::clipboard()->setText(text);
+        // F2 opens the editor without typing into it.
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(grid->isEditing());
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        grid->setFocus();
+        grid->setCurrent(1, row == 1 ? 2 : 1);
+    };
+    paste(3, 1, "low byte");
+    EXPECT_EQ(grid->cell(3, 1), "low byte");
+    EXPECT_TRUE(f.form.modified());
+    paste(2, 2, "1a2");
+    EXPECT_EQ(grid->cell(2, 2), "12");
+    paste(4, 2, "1.5e3x");
+    EXPECT_EQ(grid->cell(4, 2), "15e3");
+
+    f.form.close();
+    EXPECT_EQ(TextFile::readLines(f.path()).mid(7, 2),
+              QStringList({"\t\t\tlow byte\t\t", "\t\t12\t\t15e3\t"}));
 }
 
 TEST(Zuvarlistform, ReadOnceOnFirstShowWrittenOnCloseWhenModified) {

@@ -4,9 +4,14 @@
 #include "tests/gridinput.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QSignalSpy>
@@ -167,6 +172,67 @@ TEST(StringGrid, KeyFilterAppliesToGridAndEditorAndEnterSeesTheTypedText) {
     EXPECT_EQ(entered.size(), 1);
 }
 
+TEST(StringGrid, PastedAndDroppedTextPassesTheKeyFilterCharacterByCharacter) {
+    GridWindow w;
+    StringGrid& g = *w.grid;
+    QString seen;
+    // Digits and one "," only: the filter sees the text typed so far.
+    g.keyFilter = [&](int col, int, QChar ch) {
+        seen += ch;
+        const auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        const bool comma = ch == u',' && (!e || !e->text().contains(u','));
+        return col == 2 && (ch.isDigit() || comma || ch == u'\b' || ch == u'\r');
+    };
+    g.canEdit = [](int col, int) { return col == 2; };
+    g.setCurrent(2, 2);
+    w.type("1");
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+
+    seen.clear();
+    QApplication::clipboard()->setText("2a,3.,x4");
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), "12,34");
+    EXPECT_EQ(seen, "2a,3.,x4");
+
+    // The editor's own context menu.
+    QApplication::clipboard()->setText("5b\t6");
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                editor->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(editor, &menuEvent);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QAction* paste = menu->findChild<QAction*>("edit-paste");
+    ASSERT_TRUE(paste);
+    paste->trigger();
+    menu->close();
+    EXPECT_EQ(editor->text(), "12,3456");
+
+    // What an input method commits is typed text too.
+    QInputMethodEvent composed;
+    composed.setCommitString("x0");
+    QApplication::sendEvent(editor, &composed);
+    EXPECT_EQ(editor->text(), "12,34560");
+
+    // Text dropped into the editor.
+    QMimeData mime;
+    mime.setText("7c8,9");
+    const QPoint at = editor->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(editor, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(editor, &move);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(editor, &drop);
+    EXPECT_EQ(editor->text().size(), 11) << editor->text().toStdString();
+    EXPECT_EQ(editor->text().count(u','), 1) << editor->text().toStdString();
+    EXPECT_FALSE(editor->text().contains(u'c'));
+
+    const QString typed = editor->text();
+    w.type("\r");
+    EXPECT_EQ(g.cell(2, 2), typed);
+}
+
 TEST(StringGrid, SelectionPermissionAndClicks) {
     GridWindow w;
     StringGrid& g = *w.grid;
@@ -226,7 +292,7 @@ TEST(StringGrid, ContextMenuRequestReportsTheGridPosition) {
     EXPECT_EQ(g.cellAt(*at), std::make_pair(2, 3));
 }
 
-TEST(StringGrid, ABatchOfWritesIsReportedOnce) {
+TEST(StringGrid, ABatchOfWritesIsReportedOncePerColumnRun) {
     GridWindow w;
     StringGrid& g = *w.grid;
     g.setRowCount(200);
@@ -247,13 +313,15 @@ TEST(StringGrid, ABatchOfWritesIsReportedOnce) {
         }
         EXPECT_EQ(changed.count(), 0);
     }
-    ASSERT_EQ(changed.count(), 1);
-    const auto tl = changed[0][0].value<QModelIndex>();
-    const auto br = changed[0][1].value<QModelIndex>();
-    EXPECT_EQ(tl.row(), 10);
-    EXPECT_EQ(tl.column(), 2);
-    EXPECT_EQ(br.row(), 149);
-    EXPECT_EQ(br.column(), 3);
+    ASSERT_EQ(changed.count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const auto tl = changed[i][0].value<QModelIndex>();
+        const auto br = changed[i][1].value<QModelIndex>();
+        EXPECT_EQ(tl.row(), 10);
+        EXPECT_EQ(tl.column(), 2 + i);
+        EXPECT_EQ(br.row(), 149);
+        EXPECT_EQ(br.column(), 2 + i);
+    }
     EXPECT_EQ(g.cell(2, 77), "77");
 
     // Rows removed inside a batch do not leave a report past the end.
@@ -264,7 +332,7 @@ TEST(StringGrid, ABatchOfWritesIsReportedOnce) {
     g.setRowCount(50);
     g.endUpdate();
     ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 49);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 20);
 
     // A title written in a batch reaches the header.
     QSignalSpy headers(g.model(), &QAbstractItemModel::headerDataChanged);
@@ -273,6 +341,49 @@ TEST(StringGrid, ABatchOfWritesIsReportedOnce) {
     g.endUpdate();
     EXPECT_EQ(headers.count(), 1);
     EXPECT_EQ(g.model()->headerData(2, Qt::Horizontal).toString(), "new title");
+}
+
+TEST(StringGrid, ABatchLeavesOpenEditorsOfUnwrittenCellsAlone) {
+    GridWindow w;
+    StringGrid& g = *w.grid;
+    g.canEdit = [](int col, int) { return col >= 1; };
+    g.setCurrent(2, 3);
+    w.type("typed");
+    ASSERT_TRUE(g.isEditing());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+
+    // Cells around the editor, as a resolution writes address and mark
+    // columns of other rows.
+    QSignalSpy changed(g.model(), &QAbstractItemModel::dataChanged);
+    {
+        StringGrid::Batch batch(&g);
+        g.setCell(1, 2, "a");
+        g.setCell(3, 4, "b");
+        g.setCell(3, 5, "c");
+        g.setCell(0, 1, "9");
+    }
+    EXPECT_EQ(editor->text(), "typed");
+    EXPECT_TRUE(g.isEditing());
+    // What was reported covers the written cells and nothing else.
+    QSet<std::pair<int, int>> reported;
+    for (const QList<QVariant>& signal : changed) {
+        const auto tl = signal[0].value<QModelIndex>();
+        const auto br = signal[1].value<QModelIndex>();
+        for (int c = tl.column(); c <= br.column(); ++c)
+            for (int r = tl.row(); r <= br.row(); ++r)
+                reported.insert({c, r});
+    }
+    EXPECT_EQ(reported, (QSet<std::pair<int, int>>{{1, 2}, {3, 4}, {3, 5}, {0, 1}}));
+    EXPECT_EQ(g.cell(3, 5), "c");
+
+    // The editor's own cell written from outside still shows the new text.
+    {
+        StringGrid::Batch batch(&g);
+        g.setCell(2, 3, "outside");
+        g.setCell(1, 1, "x");
+    }
+    EXPECT_EQ(editor->text(), "outside");
 }
 
 TEST(StringGrid, DrawHookPaintsTheCurrentRow) {

@@ -250,3 +250,36 @@ TEST(MonitorCommandLine, HelpVersionAndStep) {
         EXPECT_TRUE(p.readAll().contains(c.output)) << c.args.join(u' ').toStdString();
     }
 }
+
+TEST_F(MonitorEndToEnd, CloseAllEndsAlsoWhenAWindowCannotStoreItsFile) {
+    program_.start(QStringLiteral(ZORL_MON_PATH), {});
+    ASSERT_TRUE(program_.waitForStarted(5000));
+    window_ = xdo({"search", "--sync", "--name", "^zorl_monitor_nr$"}).section(u'\n', 0, 0);
+    ASSERT_FALSE(window_.isEmpty()) << "the main window did not appear";
+    pressInMainWindow({"alt+f", "Down", "Return"});
+    ASSERT_FALSE(xdo({"search", "--sync", "--name", "^display window1$"}).isEmpty());
+
+    // A folder where the display window stores its contents.
+    QFile::remove(project_ + "anzeige1.txt");
+    ASSERT_TRUE(QDir().mkpath(project_ + "anzeige1.txt"));
+    pressInMainWindow({"alt+f", "c"});
+
+    // The failed store is reported in a message box; each one is answered.
+    int reports = 0;
+    QDeadlineTimer deadline(15000);
+    while (!program_.waitForFinished(300) && !deadline.hasExpired()) {
+        const QString box =
+            xdo({"search", "--onlyvisible", "--name", "^zorl_mon$"}).section(u'\n', 0, 0);
+        if (box.isEmpty())
+            continue;
+        ++reports;
+        xdo({"windowfocus", "--sync", box});
+        xdo({"key", "Return"});
+    }
+    ASSERT_EQ(program_.state(), QProcess::NotRunning)
+        << "\"&Close all\" did not end the program after " << reports << " reports";
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(readText(project_ + "complist.txt").startsWith("#anzeige1;display window1\r\n"));
+}

@@ -17,6 +17,7 @@
 #include "values/valuewindowfactory.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDropEvent>
@@ -233,17 +234,13 @@ TEST_F(ValueWindowTest, KeyFiltersFollowTheColumns) {
         {D, false, 4, "1.5", "15"},
         {D, false, 4, "12\b3", "13"},
         {D, false, 5, "speed x.", "speed x."}, // comment: everything
-        {D, false, 1, "abc", ""},              // variable, value, type: nothing
-        {D, false, 2, "12", ""},
-        {D, false, 3, "D", ""},
-        {D, true, 5, "note", "note"}, // a locked window keeps its comments
-        {P, false, 3, "0.5", "05"},   // input: the point is discarded
+        {D, true, 5, "note", "note"},          // a locked window keeps its comments
+        {P, false, 3, "0.5", "05"},            // input: the point is discarded
         {P, false, 3, "-1aF+x", "-1aF+"},
         {P, false, 4, "y", "Y"}, // y/n: the upper-case letter, nothing else
         {P, false, 4, "n", "N"},
         {P, false, 4, "x", ""},
         {P, true, 4, "y", ""},
-        {P, false, 6, "12", ""}, // scaling can't be typed here
         {P, false, 7, "a.b", "a.b"},
         {P, true, 3, "12", "12"},
     };
@@ -257,6 +254,45 @@ TEST_F(ValueWindowTest, KeyFiltersFollowTheColumns) {
         g->setCurrent(c.col, 2);
         typeInto(g, c.typed);
         // Moving on commits an open editor.
+        g->setCurrent(1, 5);
+        EXPECT_EQ(g->cell(c.col, 2), c.expected);
+    }
+
+    // Cells without an editor: the filter itself refuses every key there.
+    const struct {
+        WindowKind kind;
+        int col;
+    } closed[] = {{D, 1}, {D, 2}, {D, 3}, {P, 1}, {P, 2}, {P, 5}, {P, 6}};
+    for (const auto& c : closed) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << " col " << c.col);
+        auto w = make(c.kind);
+        StringGrid* g = w->grid();
+        EXPECT_FALSE(g->model()->flags(g->model()->index(2, c.col)) & Qt::ItemIsEditable);
+        for (QChar key : QStringLiteral("1aD,E-+y\b\r"))
+            EXPECT_FALSE(g->keyFilter(c.col, 2, key)) << QString(key).toStdString();
+    }
+}
+
+TEST_F(ValueWindowTest, PastedNumbersPassTheKeyFilter) {
+    const struct {
+        WindowKind kind;
+        int col;
+        QString pasted;
+        QString expected;
+    } cases[] = {
+        {WindowKind::Display, 4, "a1.5E2 ", "15E2"}, // scaling value
+        {WindowKind::Parameter, 3, "0.5xF", "05F"},  // input value
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << " col " << c.col);
+        auto w = make(c.kind);
+        show(w.get());
+        StringGrid* g = w->grid();
+        g->setCurrent(c.col, 2);
+        QTest::keyClick(g, Qt::Key_F2);
+        ASSERT_TRUE(g->isEditing());
+        QApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
         g->setCurrent(1, 5);
         EXPECT_EQ(g->cell(c.col, 2), c.expected);
     }
@@ -383,6 +419,10 @@ TEST_F(ValueWindowTest, ContextRequestOpensTheLineMenuWithoutMovingTheRow) {
     StringGrid* g = w->grid();
     g->setCurrent(1, 2);
     const QPoint at = cellCenter(g, 2, 6);
+    // A right click is a press and a release before the menu request.
+    QTest::mousePress(g->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(g->viewport(), Qt::RightButton, {}, at);
+    EXPECT_EQ(g->currentRow(), 2);
     QContextMenuEvent ev(QContextMenuEvent::Mouse, at, g->viewport()->mapToGlobal(at));
     QApplication::sendEvent(g->viewport(), &ev);
     auto* popup = w->findChild<QMenu*>("PopupMenu1");
@@ -669,6 +709,37 @@ bool dropAt(StringGrid* target, const QPoint& pos, const DragSource& source) {
     QDropEvent drop(pos, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
     QApplication::sendEvent(target->viewport(), &drop);
     return drop.isAccepted();
+}
+
+TEST_F(ValueWindowTest, ResolutionKeepsWhatIsBeingTypedInOtherCells) {
+    shell.catalogLines = {"speed=001A0;2,5", "temp=00200;0,1"};
+    const struct {
+        WindowKind kind;
+        int col;
+        QString typed;
+    } cases[] = {
+        {WindowKind::Display, 4, "3,5"},       // scaling, written in the rows around
+        {WindowKind::Display, 5, "note"},      // comment
+        {WindowKind::Parameter, 3, "12"},      // input value
+        {WindowKind::Parameter, 7, "setting"}, // comment
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << " col " << c.col);
+        auto w = make(c.kind);
+        show(w.get());
+        StringGrid* g = w->grid();
+        const ColumnRoles& r = w->roles();
+        g->setCell(r.variable, 1, "speed");
+        g->setCell(r.variable, 3, "temp");
+        g->setCurrent(c.col, 2);
+        typeInto(g, c.typed);
+        ASSERT_TRUE(g->isEditing());
+        w->resolve();
+        EXPECT_EQ(g->cell(r.address, 3), "00200");
+        ASSERT_TRUE(g->isEditing());
+        g->setCurrent(1, 5);
+        EXPECT_EQ(g->cell(c.col, 2), c.typed);
+    }
 }
 
 TEST_F(ValueWindowTest, DropsFromTheThreeListsFillTheRow) {
