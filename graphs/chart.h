@@ -42,6 +42,11 @@ class Chart : public QWidget {
     void setValueAxisTitle(const QString& title);
     QString valueAxisTitle() const;
     QString timeAxisTitle() const;
+    // The time axis follows the points at every replot(); the wheel and a
+    // drag inside the plot rectangle zoom and pan it, a double click there
+    // brings that range back.
+    double timeMin() const;
+    double timeMax() const;
 
     void setLegendSide(LegendSide side);
     LegendSide legendSide() const;
@@ -70,6 +75,11 @@ class Chart : public QWidget {
     void menuRequested(QPoint globalPos);
     // Every draw (the window sets the arrow cursor back).
     void afterDraw();
+
+  protected:
+    // Right press outside the plot rectangle, double click and cross-hair
+    // cursor on the plot.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     struct Impl;
