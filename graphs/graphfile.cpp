@@ -11,6 +11,8 @@ namespace GraphFile {
 
 namespace {
 
+constexpr double kLargestStored = 1.79769313486231e308;
+
 QString flag(bool on) {
     return on ? QStringLiteral("-1") : QStringLiteral("0");
 }
@@ -86,7 +88,8 @@ void applySettingsLines(const QStringList& lines, GraphSettings& settings,
     }
     for (int q = 0; q < 16; ++q) {
         const auto v = Representation::parseFraction(value(key("gnormierung", q + 1)));
-        if (v && std::isfinite(*v))
+        // Beyond this, the 15 digits written would round up past the largest double.
+        if (v && std::fabs(*v) <= kLargestStored)
             z.gnormierung[q] = *v;
     }
     for (int k = 0; k < 4; ++k)
