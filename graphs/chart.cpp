@@ -13,6 +13,8 @@ namespace {
 const QColor kCurveColors[Chart::kCurves] = {QColor(0xFF, 0x00, 0x00), QColor(0x00, 0x80, 0x00),
                                              QColor(0x00, 0x00, 0x80), QColor(0xFF, 0x00, 0xFF)};
 
+constexpr int kValueLabelRoom = 76;
+
 // Left-axis labels. Decimal charts get the library's labels; hexadecimal
 // charts ask the window for each next label value and its text, in that
 // order, label by label.
@@ -149,8 +151,10 @@ Chart::Chart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
     p->yAxis->setTicker(d->ticker);
     p->yAxis->setRange(d->valueMin, d->valueMax);
     p->xAxis->setRange(d->homeTime);
-    p->axisRect()->setAutoMargins(QCP::msLeft | QCP::msBottom);
-    p->axisRect()->setMargins(QMargins(0, 6, 4, 0));
+    // A fixed room for the value labels (about 40 pixels) and the axis title,
+    // so that the time axes of stacked charts line up.
+    p->axisRect()->setAutoMargins(QCP::msBottom);
+    p->axisRect()->setMargins(QMargins(kValueLabelRoom, 6, 4, 0));
 
     QFont legendFont(QStringLiteral("Courier New"));
     legendFont.setStyleHint(QFont::Monospace);
