@@ -367,6 +367,10 @@ TEST_F(InitFormTest, TheDialogBlocksOnlyItsGraphicWindow) {
     inWindow.show();
     QObject::connect(&inWindow, &QPushButton::pressed, [&] { ++windowPresses; });
 
+    // Before the dialog the window takes presses.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(150, 100));
+    ASSERT_EQ(windowPresses, 1);
+
     bool ran = false;
     QTimer::singleShot(0, [&] {
         ran = true;
@@ -376,7 +380,8 @@ TEST_F(InitFormTest, TheDialogBlocksOnlyItsGraphicWindow) {
         QTest::mousePress(varlist.windowHandle(), Qt::LeftButton, {}, cell);
         EXPECT_TRUE(g->dragTimer()->isActive());
         QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, QPoint(150, 100));
-        QTest::qWait(60); // the drag starts 10 ms after the press
+        // The drag starts 10 ms after the press.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dropped; }, 5000));
         QTest::mouseRelease(varlist.windowHandle(), Qt::LeftButton, {}, cell);
         button(5)->click();
     });
@@ -386,7 +391,7 @@ TEST_F(InitFormTest, TheDialogBlocksOnlyItsGraphicWindow) {
     EXPECT_TRUE(ran);
     EXPECT_TRUE(dropped);
     EXPECT_EQ(done, QStringList({"plot"}));
-    EXPECT_EQ(windowPresses, 0);
+    EXPECT_EQ(windowPresses, 1);
     EXPECT_EQ(s.zuord.varname[0], "torque");
     EXPECT_EQ(dialog.addressBox(1)->text(), "00123");
     EXPECT_EQ(dialog.parentWidget(), nullptr);
