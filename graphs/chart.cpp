@@ -238,8 +238,9 @@ void Chart::clearCurve(int curve) {
 }
 
 void Chart::setCurveData(int curve, const QVector<double>& x, const QVector<double>& y) {
-    // Times never fall, so the points are taken as sorted.
-    d->curves.at(curve)->setData(x, y, true);
+    // Points with equal times keep their order (a time base of 0); a negative
+    // time base read from a file gives falling times, which get sorted.
+    d->curves.at(curve)->setData(x, y, std::is_sorted(x.begin(), x.end()));
 }
 
 void Chart::setCurveActive(int curve, bool active) {

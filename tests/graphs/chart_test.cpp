@@ -185,12 +185,22 @@ TEST_F(ChartTest, AClickOnACurveReportsThePointOfItsStep) {
     click(onStep, Qt::RightButton);
     EXPECT_EQ(clicks.count(), 2);
 
+    // Falling times (a negative time base) are drawn and hit in time order.
+    chart.setCurveData(1, {0, -10, -20}, {1, 5, 3});
+    chart.replot();
+    EXPECT_DOUBLE_EQ(chart.timeMin(), -20);
+    EXPECT_DOUBLE_EQ(chart.timeMax(), 0);
+    click(chart.pointToPixel(-15, 3));
+    ASSERT_EQ(clicks.count(), 3);
+    EXPECT_DOUBLE_EQ(clicks[2][1].toDouble(), -20);
+    EXPECT_DOUBLE_EQ(clicks[2][2].toDouble(), 3);
+
     // All points at one time (time base 0): the one nearest the click.
     chart.setCurveData(1, {0, 0, 0}, {1, 5, 3});
     chart.replot();
     click(chart.pointToPixel(0, 3));
-    ASSERT_EQ(clicks.count(), 3);
-    EXPECT_DOUBLE_EQ(clicks[2][2].toDouble(), 3);
+    ASSERT_EQ(clicks.count(), 4);
+    EXPECT_DOUBLE_EQ(clicks[3][2].toDouble(), 3);
 }
 
 TEST_F(ChartTest, ARightPressAloneOutsideThePlotAsksForTheMenu) {
