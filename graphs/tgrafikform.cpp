@@ -155,6 +155,8 @@ void Tgrafikform::buildStatusBar() {
     statusBar1_ =
         named(new QStatusBar(this), QStringLiteral("StatusBar1"), QStringLiteral("status"));
     statusBar1_->setSizeGripEnabled(false);
+    // The panels are cut at the window's edge; they never widen the window.
+    statusBar1_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     QFont plain = QApplication::font();
     plain.setPixelSize(11);
     for (int i = 0; i < 7; ++i) {
