@@ -1,0 +1,125 @@
+// The graphic window's costs. First, the CPU and wall time of one plot (all
+// 16 curves of 200 points converted and the four charts replotted and
+// painted, offscreen) against the 10 ms recording tick. Second, the
+// recording's read-out (1800 bytes) against its wire time, with the
+// simulator emulating 115200 baud.
+//
+//   graphs_bench [plots]
+
+#include "comm/kestro.h"
+#include "graphs/tgrafikform.h"
+#include "sim/ptysim.h"
+#include "tests/testshell.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr double kTickUs = 10000;
+constexpr double kTargetShare = 0.25;
+// 1800 echoed bytes of 11 bits each way at 115200 baud.
+constexpr double kReadOutWireUs = 1800 * 2 * 11 / 115200.0 * 1e6;
+
+double threadCpuUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
+double wallUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int plots = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+
+    TestShell shell;
+    Tgrafikform w(shell, nullptr);
+    w.setObjectName("grafik1");
+    w.resize(1000, 800);
+    w.show();
+    TZuord& z = w.settings().zuord;
+    z.koordenable.fill(true);
+    for (int q = 0; q < 16; ++q)
+        z.varitemindex[q] = q % 4;
+    w.settings().vartyp = {0, 1, 2, 3};
+    w.settings().timeBase = 5;
+    for (int row = 0; row < 4; ++row)
+        for (int i = 0; i < SampleBuffer::kLength; ++i)
+            w.samples().rows[row][i] = (i * 331 + row * 7919) % 65536;
+    app.processEvents();
+
+    std::vector<double> cpu, wall;
+    for (int i = 0; i < plots; ++i) {
+        const double c0 = threadCpuUs();
+        const double w0 = wallUs();
+        w.plotgraphic();
+        app.processEvents(); // the charts' paints
+        cpu.push_back(threadCpuUs() - c0);
+        wall.push_back(wallUs() - w0);
+    }
+    const double plotCpu = median(cpu);
+    const double plotWall = median(wall);
+    std::printf("graphs_bench: plotgraphic of 16 curves x 200 points + replot, %d plots, medians\n",
+                plots);
+    std::printf("  cpu %8.0f us  wall %8.0f us\n", plotCpu, plotWall);
+    std::printf("  wall / 10 ms tick: %.1f%%  (target < %.0f%%) %s\n", plotWall / kTickUs * 100,
+                kTargetShare * 100, plotWall < kTickUs * kTargetShare ? "met" : "NOT met");
+
+    // The read-out at emulated line speed.
+    ctrlsim::PtySimulator sim;
+    sim.setLogging(false);
+    sim.setLineBaud(115200);
+    const int32_t handle = kestro_init(sim.path().c_str(), 115200);
+    if (handle <= 0) {
+        std::fprintf(stderr, "kestro_init failed: %d\n", handle);
+        return 1;
+    }
+    for (int i = 0; i < 5 && kestro_synchronisation(handle) != KESTRO_OK; ++i) {
+    }
+    kestro_trigger(handle, 0, 1, 0, 0);
+    kestro_graphik_start(handle, 0x100, 0x102, 0x104);
+    uint8_t ready = 0;
+    for (int i = 0;
+         i < 500 && !(kestro_graphik_bereit(handle, &ready) == KESTRO_OK && ready == 0xFD); ++i) {
+    }
+    std::array<std::array<uint16_t, 200>, 3> buffers{};
+    std::vector<double> readWall, readCpu;
+    int failed = 0;
+    for (int i = 0; i < 3; ++i) {
+        kestro_graphik_bereit(handle, &ready);
+        const double c0 = threadCpuUs();
+        const double w0 = wallUs();
+        if (kestro_graphik_read(handle, buffers[0].data(), buffers[1].data(), buffers[2].data()) !=
+            KESTRO_OK)
+            ++failed;
+        readCpu.push_back(threadCpuUs() - c0);
+        readWall.push_back(wallUs() - w0);
+    }
+    kestro_close(handle);
+    const double rw = median(readWall);
+    std::printf("recording read-out, 1800 bytes at emulated 115200 baud, 3 reads (%d failed), "
+                "medians\n",
+                failed);
+    std::printf("  wall %8.0f us  cpu %8.0f us  wire time %8.0f us\n", rw, median(readCpu),
+                kReadOutWireUs);
+    std::printf("  wall / wire time: %.2f\n", rw / kReadOutWireUs);
+    return 0;
+}
