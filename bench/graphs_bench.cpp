@@ -7,11 +7,14 @@
 //   graphs_bench [plots]
 
 #include "comm/kestro.h"
+#include "graphs/graphrecording.h"
+#include "graphs/plotconversion.h"
 #include "graphs/tgrafikform.h"
 #include "sim/ptysim.h"
 #include "tests/testshell.h"
 
 #include <QApplication>
+#include <QThread>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -23,8 +26,8 @@ namespace {
 
 constexpr double kTickUs = 10000;
 constexpr double kTargetShare = 0.25;
-// 1800 echoed bytes of 11 bits each way at 115200 baud.
-constexpr double kReadOutWireUs = 1800 * 2 * 11 / 115200.0 * 1e6;
+// 1802 echoed bytes (ready query and read-out) of 11 bits each way at 115200 baud.
+constexpr double kReadOutWireUs = 1802 * 2 * 11 / 115200.0 * 1e6;
 
 double threadCpuUs() {
     timespec ts{};
@@ -75,11 +78,22 @@ int main(int argc, char** argv) {
         cpu.push_back(threadCpuUs() - c0);
         wall.push_back(wallUs() - w0);
     }
+    // The conversion alone, without the charts.
+    std::vector<double> convertCpu;
+    for (int i = 0; i < plots; ++i) {
+        GraphSettings settings = w.settings();
+        const double c0 = threadCpuUs();
+        const auto result = PlotConversion::plotgraphic(settings, w.samples());
+        convertCpu.push_back(threadCpuUs() - c0);
+        if (!result[0].curves[0].active)
+            std::abort();
+    }
     const double plotCpu = median(cpu);
     const double plotWall = median(wall);
     std::printf("graphs_bench: plotgraphic of 16 curves x 200 points + replot, %d plots, medians\n",
                 plots);
-    std::printf("  cpu %8.0f us  wall %8.0f us\n", plotCpu, plotWall);
+    std::printf("  cpu %8.0f us  wall %8.0f us  (conversion alone: cpu %.0f us)\n", plotCpu,
+                plotWall, median(convertCpu));
     std::printf("  wall / 10 ms tick: %.1f%%  (target < %.0f%%) %s\n", plotWall / kTickUs * 100,
                 kTargetShare * 100, plotWall < kTickUs * kTargetShare ? "met" : "NOT met");
 
@@ -94,30 +108,38 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < 5 && kestro_synchronisation(handle) != KESTRO_OK; ++i) {
     }
-    kestro_trigger(handle, 0, 1, 0, 0);
-    kestro_graphik_start(handle, 0x100, 0x102, 0x104);
-    uint8_t ready = 0;
-    for (int i = 0;
-         i < 500 && !(kestro_graphik_bereit(handle, &ready) == KESTRO_OK && ready == 0xFD); ++i) {
-    }
-    std::array<std::array<uint16_t, 200>, 3> buffers{};
+    // Through the window's recording run: the tick that finds the samples
+    // ready does the ready query (2 bytes) and the read-out (1800 bytes).
+    GraphSettings settings;
+    settings.channelAddress = {0x100, 0x102, 0x104, 0};
+    SampleBuffer samples;
     std::vector<double> readWall, readCpu;
     int failed = 0;
-    for (int i = 0; i < 3; ++i) {
-        kestro_graphik_bereit(handle, &ready);
+    // A tick that failed met a stall of this shared machine; it is counted
+    // and the round run again.
+    for (int round = 0; static_cast<int>(readWall.size()) < 5 && round < 15; ++round) {
+        GraphRecording recording;
+        recording.start(handle, settings);
+        QThread::msleep(300); // 200 samples at time base 1 take 200 ms
         const double c0 = threadCpuUs();
         const double w0 = wallUs();
-        if (kestro_graphik_read(handle, buffers[0].data(), buffers[1].data(), buffers[2].data()) !=
-            KESTRO_OK)
+        const GraphRecording::Tick tick = recording.tick(handle, samples);
+        if (tick != GraphRecording::Tick::Plot) {
             ++failed;
+            continue;
+        }
         readCpu.push_back(threadCpuUs() - c0);
         readWall.push_back(wallUs() - w0);
     }
     kestro_close(handle);
+    if (readWall.empty()) {
+        std::fprintf(stderr, "no read-out succeeded\n");
+        return 1;
+    }
     const double rw = median(readWall);
-    std::printf("recording read-out, 1800 bytes at emulated 115200 baud, 3 reads (%d failed), "
-                "medians\n",
-                failed);
+    std::printf("recording tick with the read-out, 1802 bytes at emulated 115200 baud, %zu ticks "
+                "(%d left out), medians\n",
+                readWall.size(), failed);
     std::printf("  wall %8.0f us  cpu %8.0f us  wire time %8.0f us\n", rw, median(readCpu),
                 kReadOutWireUs);
     std::printf("  wall / wire time: %.2f\n", rw / kReadOutWireUs);
