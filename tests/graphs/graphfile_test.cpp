@@ -139,6 +139,9 @@ TEST(GraphFile, ReadingRules) {
         {{"gnormierung1=1E999"},
          [](auto& s, auto&) { return s.zuord.gnormierung[0] == 32768; },
          "out of range: unchanged"},
+        {{"gnormierung1=1,7976931348623157E308"},
+         [](auto& s, auto&) { return s.zuord.gnormierung[0] == 32768; },
+         "too large to be written back: unchanged"},
         {{"vartyp2=abc", "vartyp0=3"},
          [](auto& s, auto&) {
              return s.vartyp == std::array<int32_t, 4>{3, 1, 1, 1};
