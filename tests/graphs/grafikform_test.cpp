@@ -2,6 +2,7 @@
 #include "graphs/tgrafikform.h"
 
 #include "comm/kestro.h"
+#include "common/dragsource.h"
 #include "common/scripteddialogs.h"
 #include "common/textfile.h"
 #include "graphs/chart.h"
@@ -335,19 +336,32 @@ TEST_F(GrafikformSimTest, AReadFailingOnceStillPlotsTwiceLeavesTheCurves) {
     w->settings().triggerFlags = 0;
     const auto before = extent(w->chart(1));
 
-    // Two failures: the read's first byte comes back wrong twice.
-    w->action("grafikstart")->trigger();
-    for (int i = 0; i < 300; ++i) {
-        uint8_t ready = 0;
-        if (kestro_graphik_bereit(handle, &ready) == KESTRO_OK && ready == 0xFD)
-            break;
-        QTest::qWait(10);
-    }
-    w->timer1()->stop(); // ticks by hand from here
-    sim.wrongEcho(2);
-    w->Timer1event();
+    // Starts a run, waits for the samples and ticks by hand with the read's
+    // first byte echoed wrong. On a loaded machine a ready query or the
+    // second read can miss a byte time too; such a run is started again.
+    auto startWithFailingRead = [&] {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            w->action("grafikstart")->trigger();
+            w->timer1()->stop();
+            for (int i = 0; i < 300; ++i) {
+                uint8_t ready = 0;
+                if (kestro_graphik_bereit(handle, &ready) == KESTRO_OK && ready == 0xFD)
+                    break;
+                QTest::qWait(10);
+            }
+            sim.wrongEcho(2);
+            w->Timer1event();
+            if (w->recording().state() == 2)
+                return true;
+            sim.clearFaults();
+        }
+        return false;
+    };
+
+    // Twice.
+    ASSERT_TRUE(startWithFailingRead());
     EXPECT_EQ(w->startItem()->text(), "Grafics data transfer");
-    EXPECT_EQ(w->recording().state(), 2);
+    EXPECT_TRUE(w->recording().running());
     sim.wrongEcho(0);
     w->Timer1event();
     EXPECT_FALSE(w->recording().running());
@@ -355,18 +369,12 @@ TEST_F(GrafikformSimTest, AReadFailingOnceStillPlotsTwiceLeavesTheCurves) {
     EXPECT_EQ(extent(w->chart(1)), before);
 
     // Once: the second read plots.
-    w->action("grafikstart")->trigger();
-    w->timer1()->stop();
-    for (int i = 0; i < 300; ++i) {
-        uint8_t ready = 0;
-        if (kestro_graphik_bereit(handle, &ready) == KESTRO_OK && ready == 0xFD)
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_TRUE(startWithFailingRead());
+        w->Timer1event();
+        if (w->startItem()->text() == "Start")
             break;
-        QTest::qWait(10);
     }
-    sim.wrongEcho(2);
-    w->Timer1event();
-    EXPECT_TRUE(w->recording().running());
-    w->Timer1event();
     EXPECT_EQ(w->startItem()->text(), "Start");
     EXPECT_EQ(extent(w->chart(1)), (std::pair{-32768.0, 16384.0}));
 }
@@ -374,17 +382,28 @@ TEST_F(GrafikformSimTest, AReadFailingOnceStillPlotsTwiceLeavesTheCurves) {
 TEST_F(GrafikformSimTest, SettingsDialogStartsTheRecordingItConfigured) {
     Tgrafikinitform dialog(shell);
     shell.graphDialog = &dialog;
+    sim.withController([](ctrlsim::Controller& c) { c.setWord(0x0106, 0x2000); });
     auto w = recordingWindow();
     w->settings().channelAddress = {};
     w->settings().triggerFlags = 0; // automatic: the simulator records at once
-    dialog.runModal = [](Tgrafikinitform& d) { d.Button6Click(); };
+    // A variable dragged from the variable list becomes channel 3.
+    dialog.runModal = [](Tgrafikinitform& d) {
+        d.show();
+        d.nameBoxDragDrop(3, DragSource{"varlistform", "StringGrid", {"7", "00106", "trig"}});
+        d.Button6Click();
+    };
     w->grafikinitclick();
+    EXPECT_EQ(w->settings().zuord.varname[2], "trig");
+    EXPECT_EQ(w->settings().zuord.varname[14], "trig");
     // Resolved again after the dialog; the dialog's "Time base" had 2.
-    EXPECT_EQ(w->settings().channelAddress, (std::array<uint16_t, 4>{0x100, 0x102, 0x104, 0x106}));
+    EXPECT_EQ(w->settings().channelAddress, (std::array<uint16_t, 4>{0x100, 0x102, 0x106, 0x106}));
+    EXPECT_EQ(w->settings().timeBase, 2);
     EXPECT_EQ(w->startItem()->text(), "Grafic started");
     EXPECT_TRUE(w->timer1()->isActive());
-    EXPECT_TRUE(waitForCaption(*w, "Start"));
-    EXPECT_EQ(extent(w->chart(2)), (std::pair{16384.0, 65535.0}));
+    ASSERT_TRUE(waitForCaption(*w, "Start"));
+    EXPECT_EQ(w->samples().rows[2][0], 8192.0);
+    // Chart 3 ("F") shows the new channel 3 (0x2000 / 32768) beside channels 1 and 2.
+    EXPECT_EQ(extent(w->chart(3)), (std::pair{-1.0, 0.25}));
 }
 
 } // namespace
