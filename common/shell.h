@@ -53,6 +53,10 @@ class Shell {
     virtual void showZuvarlist() = 0;
     virtual void showSpezlist() = 0;
 
+    // The graph settings dialog, the one instance all graphic windows share
+    // (a Tgrafikinitform); none in a build without graphic windows.
+    virtual QWidget* graphSettingsDialog() { return nullptr; }
+
     // The main window itself.
     virtual void focusMain() = 0;
     virtual void closeMain() = 0;
