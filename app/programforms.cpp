@@ -10,12 +10,12 @@
 #include "windowfactories.h"
 
 #include <QApplication>
+#include <QWidget>
 
 ProgramForms::ProgramForms(bool engineering) {
     mainform_ = std::make_unique<Tmainform>(engineering);
     titelform_ = std::make_unique<Ttitelform>();
-    // The graph settings dialog (Tgrafikinitform) comes here once graphic
-    // windows exist.
+    grafikinitform_.reset(createGraphSettingsDialog(*mainform_));
     varlistform_ = std::make_unique<Tvarlistform>(*mainform_);
     spezvarlistform_ = std::make_unique<Tspezvarlistform>(*mainform_);
     aboutbox_ = std::make_unique<TAboutBox>();
@@ -29,6 +29,7 @@ ProgramForms::ProgramForms(bool engineering) {
     c.aboutbox = aboutbox_.get();
     c.variablenreadform = variablenreadform_.get();
     c.zuvarlistform = zuvarlistform_.get();
+    c.grafikinitform = grafikinitform_.get();
     mainform_->setCatalogs(c);
     installWindowFactories(mainform_->registry());
 }

@@ -9,6 +9,7 @@ class Ttitelform;
 class Tvariablenreadform;
 class Tvarlistform;
 class Tzuvarlistform;
+class QWidget;
 
 // The program's windows that exist once for the whole run, created in the
 // order the program has always used: the main window first, then, hidden,
@@ -33,10 +34,13 @@ class ProgramForms {
     TAboutBox& aboutbox() const { return *aboutbox_; }
     Tvariablenreadform& variablenreadform() const { return *variablenreadform_; }
     Tzuvarlistform& zuvarlistform() const { return *zuvarlistform_; }
+    // Null in a build without graphic windows.
+    QWidget* grafikinitform() const { return grafikinitform_.get(); }
 
   private:
     std::unique_ptr<Tmainform> mainform_;
     std::unique_ptr<Ttitelform> titelform_;
+    std::unique_ptr<QWidget> grafikinitform_;
     std::unique_ptr<Tvarlistform> varlistform_;
     std::unique_ptr<Tspezvarlistform> spezvarlistform_;
     std::unique_ptr<TAboutBox> aboutbox_;

@@ -34,6 +34,8 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
         TAboutBox* aboutbox = nullptr;
         Tvariablenreadform* variablenreadform = nullptr;
         Tzuvarlistform* zuvarlistform = nullptr;
+        // The graph settings dialog; none in a build without graphic windows.
+        QWidget* grafikinitform = nullptr;
     };
     void setCatalogs(const Catalogs& catalogs);
 
@@ -65,6 +67,7 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
     void closeVarlist() override;
     void showZuvarlist() override;
     void showSpezlist() override;
+    QWidget* graphSettingsDialog() override { return catalogs_.grafikinitform; }
     void focusMain() override;
     void closeMain() override;
     const QList<QIcon>& imageList() const override { return images_; }

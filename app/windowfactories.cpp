@@ -5,15 +5,31 @@
 #ifdef ZORL_HAVE_VALUE_WINDOWS
 #include "values/valuewindowfactory.h"
 #endif
+#ifdef ZORL_HAVE_GRAPHIC_WINDOWS
+#include "graphs/tgrafikform.h"
+#include "graphs/tgrafikinitform.h"
+#endif
 
 void installWindowFactories(WindowRegistry& registry) {
 #ifdef ZORL_HAVE_VALUE_WINDOWS
     registry.setFactory(WindowKind::Display, createDisplayWindow);
     registry.setFactory(WindowKind::Parameter, createParameterWindow);
-#else
-    (void)registry;
 #endif
-    // Graphic windows have no factory yet: their sections create nothing.
+#ifdef ZORL_HAVE_GRAPHIC_WINDOWS
+    registry.setFactory(WindowKind::Graphic, [](Shell& shell, QWidget* owner) -> WorkingWindow* {
+        return new Tgrafikform(shell, owner);
+    });
+#endif
+    (void)registry;
+}
+
+QWidget* createGraphSettingsDialog(Shell& shell) {
+#ifdef ZORL_HAVE_GRAPHIC_WINDOWS
+    return new Tgrafikinitform(shell);
+#else
+    (void)shell;
+    return nullptr;
+#endif
 }
 
 QList<QIcon> windowImages() {

@@ -3,11 +3,16 @@
 #include <QIcon>
 #include <QList>
 
+class QWidget;
+class Shell;
 class WindowRegistry;
 
 // Gives the registry a factory for every kind of working window that
 // exists in this build.
 void installWindowFactories(WindowRegistry& registry);
+
+// The graph settings dialog, hidden, or null in a build without graphic windows.
+QWidget* createGraphSettingsDialog(Shell& shell);
 
 // The images of the working windows' tool buttons (the main window's image list).
 QList<QIcon> windowImages();

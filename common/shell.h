@@ -58,6 +58,10 @@ class Shell {
     // unlocked. Off in the operator's configuration.
     virtual bool engineering() const { return false; }
 
+    // The graph settings dialog, the one instance all graphic windows share
+    // (a Tgrafikinitform); none in a build without graphic windows.
+    virtual QWidget* graphSettingsDialog() { return nullptr; }
+
     // The main window itself.
     virtual void focusMain() = 0;
     virtual void closeMain() = 0;

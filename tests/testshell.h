@@ -22,10 +22,12 @@ class TestShell : public Shell {
     QStringList calls; // showVarlist, closeVarlist, ...
     QList<QIcon> icons;
     std::array<uint16_t, 256> table{};
+    uint16_t plug = 0;
+    QWidget* graphDialog = nullptr;
 
     int32_t portHandle() const override { return handle; }
     bool portOpen() const override { return handle > 0; }
-    uint16_t plugCode() const override { return 0; }
+    uint16_t plugCode() const override { return plug; }
     const std::array<uint16_t, 256>& addressTable() const override { return table; }
     QString startFolder() const override { return start; }
     QString projectFolder() const override { return project; }
@@ -59,4 +61,5 @@ class TestShell : public Shell {
     void focusMain() override { calls << "focusMain"; }
     void closeMain() override { calls << "closeMain"; }
     const QList<QIcon>& imageList() const override { return icons; }
+    QWidget* graphSettingsDialog() override { return graphDialog; }
 };

@@ -130,15 +130,16 @@ TEST_F(Project, RefusesBadAndDuplicateWindowSections) {
     QStringList complist;
     complist << section("#anzeige1;first") << section("#ANZEIGE1;same name again")
              << section("#anzeige2 without separator") << section("#../anzeige3;escape")
-             << section("#anzeige4/../../x;escape") << section("#grafik1;no graphic windows yet")
+             << section("#anzeige4/../../x;escape") << section("#grafik1;graphic")
              << section("#eingabe2;second");
     complist << "anzform=5"
              << "eingabeform=3"
              << "grafikform=2";
     writeProject({}, complist);
     openProject();
-    EXPECT_EQ(windowNames(), QStringList({"anzeige1", "eingabe2"}));
-    EXPECT_EQ(entryNames(), QStringList({"menuanzeige1:first", "menueingabe2:second"}));
+    EXPECT_EQ(windowNames(), QStringList({"anzeige1", "grafik1", "eingabe2"}));
+    EXPECT_EQ(entryNames(),
+              QStringList({"menuanzeige1:first", "menugrafik1:graphic", "menueingabe2:second"}));
     QDir folder(projectFolder());
     EXPECT_EQ(folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }

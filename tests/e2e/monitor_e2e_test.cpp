@@ -233,12 +233,14 @@ TEST_F(MonitorEndToEnd, RecentProjectOpenSioConnectsAndCloseAllSaves) {
     EXPECT_EQ(program_.exitCode(), 0);
 
     // Opening recreated windows, so ending saved the project.
-    for (const char* name : {"zorl_mon.prj", "complist.txt", "anzeige1.txt", "eingabe1.txt"})
+    for (const char* name :
+         {"zorl_mon.prj", "complist.txt", "anzeige1.txt", "eingabe1.txt", "grafik1.txt"})
         EXPECT_GT(QFileInfo(project_ + name).lastModified(), before) << name;
     const QString complist = readText(project_ + "complist.txt");
     EXPECT_TRUE(complist.startsWith("#anzeige1;display window1\r\n")) << complist.toStdString();
     EXPECT_TRUE(complist.contains("#eingabe1;parameterisation window1\r\n"));
-    EXPECT_TRUE(complist.endsWith("anzform=2\r\neingabeform=2\r\ngrafikform=1\r\n"));
+    EXPECT_TRUE(complist.contains("#grafik1;drive signals\r\n"));
+    EXPECT_TRUE(complist.endsWith("anzform=2\r\neingabeform=2\r\ngrafikform=2\r\n"));
     EXPECT_TRUE(readText(project_ + "zorl_mon.prj").contains("spezfuncname=spezreg.txt\r\n"));
 }
 

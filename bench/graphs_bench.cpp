@@ -1,0 +1,147 @@
+// The graphic window's costs. First, the CPU and wall time of one plot (all
+// 16 curves of 200 points converted and the four charts replotted and
+// painted, offscreen) against the 10 ms recording tick. Second, the
+// recording's read-out (1800 bytes) against its wire time, with the
+// simulator emulating 115200 baud.
+//
+//   graphs_bench [plots]
+
+#include "comm/kestro.h"
+#include "graphs/graphrecording.h"
+#include "graphs/plotconversion.h"
+#include "graphs/tgrafikform.h"
+#include "sim/ptysim.h"
+#include "tests/testshell.h"
+
+#include <QApplication>
+#include <QThread>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr double kTickUs = 10000;
+constexpr double kTargetShare = 0.25;
+// 1802 echoed bytes (ready query and read-out) of 11 bits each way at 115200 baud.
+constexpr double kReadOutWireUs = 1802 * 2 * 11 / 115200.0 * 1e6;
+
+double threadCpuUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
+double wallUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int plots = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+
+    TestShell shell;
+    Tgrafikform w(shell, nullptr);
+    w.setObjectName("grafik1");
+    w.resize(1000, 800);
+    w.show();
+    TZuord& z = w.settings().zuord;
+    z.koordenable.fill(true);
+    for (int q = 0; q < 16; ++q)
+        z.varitemindex[q] = q % 4;
+    w.settings().vartyp = {0, 1, 2, 3};
+    w.settings().timeBase = 5;
+    for (int row = 0; row < 4; ++row)
+        for (int i = 0; i < SampleBuffer::kLength; ++i)
+            w.samples().rows[row][i] = (i * 331 + row * 7919) % 65536;
+    app.processEvents();
+
+    std::vector<double> cpu, wall;
+    for (int i = 0; i < plots; ++i) {
+        const double c0 = threadCpuUs();
+        const double w0 = wallUs();
+        w.plotgraphic();
+        app.processEvents(); // the charts' paints
+        cpu.push_back(threadCpuUs() - c0);
+        wall.push_back(wallUs() - w0);
+    }
+    // The conversion alone, without the charts.
+    std::vector<double> convertCpu;
+    for (int i = 0; i < plots; ++i) {
+        GraphSettings settings = w.settings();
+        const double c0 = threadCpuUs();
+        const auto result = PlotConversion::plotgraphic(settings, w.samples());
+        convertCpu.push_back(threadCpuUs() - c0);
+        if (!result[0].curves[0].active)
+            std::abort();
+    }
+    const double plotCpu = median(cpu);
+    const double plotWall = median(wall);
+    std::printf("graphs_bench: plotgraphic of 16 curves x 200 points + replot, %d plots, medians\n",
+                plots);
+    std::printf("  cpu %8.0f us  wall %8.0f us  (conversion alone: cpu %.0f us)\n", plotCpu,
+                plotWall, median(convertCpu));
+    std::printf("  wall / 10 ms tick: %.1f%%  (target < %.0f%%) %s\n", plotWall / kTickUs * 100,
+                kTargetShare * 100, plotWall < kTickUs * kTargetShare ? "met" : "NOT met");
+
+    // The read-out at emulated line speed.
+    ctrlsim::PtySimulator sim;
+    sim.setLogging(false);
+    sim.setLineBaud(115200);
+    const int32_t handle = kestro_init(sim.path().c_str(), 115200);
+    if (handle <= 0) {
+        std::fprintf(stderr, "kestro_init failed: %d\n", handle);
+        return 1;
+    }
+    for (int i = 0; i < 5 && kestro_synchronisation(handle) != KESTRO_OK; ++i) {
+    }
+    // Through the window's recording run: the tick that finds the samples
+    // ready does the ready query (2 bytes) and the read-out (1800 bytes).
+    GraphSettings settings;
+    settings.channelAddress = {0x100, 0x102, 0x104, 0};
+    SampleBuffer samples;
+    std::vector<double> readWall, readCpu;
+    int failed = 0;
+    // A tick that failed met a stall of this shared machine; it is counted
+    // and the round run again.
+    for (int round = 0; static_cast<int>(readWall.size()) < 5 && round < 15; ++round) {
+        GraphRecording recording;
+        recording.start(handle, settings);
+        QThread::msleep(300); // 200 samples at time base 1 take 200 ms
+        const double c0 = threadCpuUs();
+        const double w0 = wallUs();
+        const GraphRecording::Tick tick = recording.tick(handle, samples);
+        if (tick != GraphRecording::Tick::Plot) {
+            ++failed;
+            continue;
+        }
+        readCpu.push_back(threadCpuUs() - c0);
+        readWall.push_back(wallUs() - w0);
+    }
+    kestro_close(handle);
+    if (readWall.empty()) {
+        std::fprintf(stderr, "no read-out succeeded\n");
+        return 1;
+    }
+    const double rw = median(readWall);
+    std::printf("recording tick with the read-out, 1802 bytes at emulated 115200 baud, %zu ticks "
+                "(%d left out), medians\n",
+                readWall.size(), failed);
+    std::printf("  wall %8.0f us  cpu %8.0f us  wire time %8.0f us\n", rw, median(readCpu),
+                kReadOutWireUs);
+    std::printf("  wall / wire time: %.2f\n", rw / kReadOutWireUs);
+    return 0;
+}

@@ -1,0 +1,68 @@
+#include "axislabels.h"
+
+#include "values/representation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace AxisLabels {
+
+namespace {
+
+// Keeps integer arithmetic on labels far from overflow.
+constexpr double kLabelLimit = 4.0e15;
+
+double clampLabel(double v) {
+    if (std::isnan(v))
+        return 0;
+    return std::clamp(v, -kLabelLimit, kLabelLimit);
+}
+
+QString hexDigits(int64_t value) {
+    return QString::number(static_cast<quint64>(value), 16).toUpper().rightJustified(4, u'0');
+}
+
+} // namespace
+
+double nextHexLabel(double value, double increment) {
+    const double bits = increment > 0 ? std::floor(std::log2(increment)) : 0;
+    const int n = std::isfinite(bits) ? static_cast<int>(std::clamp(bits, -1.0, 50.0)) : 0;
+    const int64_t step = n < 1 ? 1 : int64_t{1} << (n + 1);
+    const int64_t next = (static_cast<int64_t>(std::trunc(clampLabel(value))) + step) & ~(step - 1);
+    return next < 0 ? 0.0 : static_cast<double>(next);
+}
+
+double nextDecimalLabel(int index, double value, double increment) {
+    double step = 1;
+    if (increment > 0 && std::isfinite(increment))
+        step = std::pow(10.0, std::round(std::log10(increment)));
+    if (!(step > 0) || !std::isfinite(step))
+        step = 1;
+    if (index != 0)
+        return value + step;
+    double first = std::trunc(value / step) * step;
+    if (first < value)
+        first += step;
+    return first;
+}
+
+QString hexLabelText(double value) {
+    return hexDigits(static_cast<int64_t>(std::llround(std::max(0.0, clampLabel(value))))) + u'h';
+}
+
+QString markerText(double x, double y, bool hex) {
+    QString yText;
+    if (hex) {
+        // Two's complement like a 32-bit integer's hexadecimal text.
+        const auto whole = static_cast<int64_t>(std::trunc(clampLabel(y)));
+        yText = hexDigits(whole < 0 ? static_cast<int64_t>(static_cast<uint32_t>(whole)) : whole) +
+                u'h';
+    } else {
+        yText = Representation::formatGeneral(y, 5);
+    }
+    return QStringLiteral("t : ") + Representation::formatGeneral(x, 5) + QStringLiteral("  Y : ") +
+           yText;
+}
+
+} // namespace AxisLabels

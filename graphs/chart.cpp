@@ -1,0 +1,446 @@
+#include "graphs/chart.h"
+
+#include <QEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <qcustomplot.h>
+
+namespace {
+
+const QColor kCurveColors[Chart::kCurves] = {QColor(0xFF, 0x00, 0x00), QColor(0x00, 0x80, 0x00),
+                                             QColor(0x00, 0x00, 0x80), QColor(0xFF, 0x00, 0xFF)};
+
+constexpr int kValueLabelRoom = 76;
+
+// Left-axis labels. Decimal charts get the library's labels; hexadecimal
+// charts ask the window for each next label value and its text, in that
+// order, label by label.
+class ValueTicker : public QCPAxisTicker {
+  public:
+    bool hex = false;
+    Chart::NextLabel next;
+    Chart::LabelText text;
+
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                  QVector<double>& ticks, QVector<double>* subTicks,
+                  QVector<QString>* tickLabels) override {
+        if (!hex || !next || !text) {
+            QCPAxisTicker::generate(range, locale, formatChar, precision, ticks, subTicks,
+                                    tickLabels);
+            return;
+        }
+        ticks.clear();
+        if (subTicks)
+            subTicks->clear();
+        if (tickLabels)
+            tickLabels->clear();
+        const double increment = range.size() / std::max(1, tickCount());
+        if (!(increment > 0) || !std::isfinite(increment))
+            return;
+        double v = range.lower;
+        // The rules only move upwards; stop when they don't, and never draw
+        // more labels than fit.
+        for (int index = 0; index < 1000; ++index) {
+            const double n = next(index, v, increment);
+            if (!std::isfinite(n) || (index > 0 && n <= v) || n > range.upper)
+                break;
+            v = n;
+            if (v < range.lower)
+                continue;
+            ticks.append(v);
+            if (tickLabels)
+                tickLabels->append(text(v));
+        }
+    }
+};
+
+} // namespace
+
+struct Chart::Impl {
+    QCustomPlot* plot = nullptr;
+    std::array<QCPGraph*, kCurves> curves{};
+    std::array<bool, kCurves> active{};
+    QSharedPointer<ValueTicker> ticker;
+    // Holds the legend and a spacer, so that the legend keeps its own size
+    // beside or below the plot.
+    QCPLayoutGrid* legendCell = nullptr;
+    QCPLayoutElement* legendSpacer = nullptr;
+    LegendSide side = LegendSide::Right;
+    bool legendShown = true;
+    int width = 1;
+    double valueMin = 0.0;
+    double valueMax = 1.0;
+    QCPRange homeTime{0.0, 1.0};
+
+    QCPAxisRect* rect() const { return plot->axisRect(); }
+    void placeLegend();
+    void restoreRanges();
+    int curveOf(const QCPAbstractPlottable* p) const {
+        for (int i = 0; i < kCurves; ++i)
+            if (curves[i] == p)
+                return i;
+        return -1;
+    }
+};
+
+void Chart::Impl::placeLegend() {
+    QCPLegend* legend = plot->legend;
+    if (QCPLayout* from = legend->layout())
+        from->take(legend);
+    if (legendCell->layout()) {
+        legendCell->layout()->take(legendCell);
+        plot->plotLayout()->simplify();
+    }
+    if (legendSpacer->layout())
+        legendCell->take(legendSpacer);
+    legendCell->simplify();
+    if (!legendShown) {
+        // Hidden, it waits inside the plot rectangle where it takes no room.
+        legend->setVisible(false);
+        rect()->insetLayout()->addElement(legend, Qt::AlignRight | Qt::AlignTop);
+        return;
+    }
+    legend->setVisible(true);
+    if (side == LegendSide::Right) {
+        legend->setFillOrder(QCPLayoutGrid::foRowsFirst);
+        legendCell->addElement(0, 0, legend);
+        legendCell->addElement(1, 0, legendSpacer);
+        legendCell->setRowStretchFactors({0.001, 1000.0});
+        legendCell->setColumnStretchFactors({1.0});
+        plot->plotLayout()->addElement(0, 1, legendCell);
+        plot->plotLayout()->setColumnStretchFactors({1000.0, 0.001});
+        plot->plotLayout()->setRowStretchFactors({1.0});
+    } else {
+        legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+        legendCell->addElement(0, 0, legend);
+        legendCell->addElement(0, 1, legendSpacer);
+        legendCell->setColumnStretchFactors({0.001, 1000.0});
+        legendCell->setRowStretchFactors({1.0});
+        plot->plotLayout()->addElement(1, 0, legendCell);
+        plot->plotLayout()->setRowStretchFactors({1000.0, 0.001});
+        plot->plotLayout()->setColumnStretchFactors({1.0});
+    }
+}
+
+void Chart::Impl::restoreRanges() {
+    plot->xAxis->setRange(homeTime);
+    plot->yAxis->setRange(valueMin, valueMax);
+}
+
+Chart::Chart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    d->plot = new QCustomPlot(this);
+    d->plot->setObjectName(QStringLiteral("plot"));
+    layout->addWidget(d->plot);
+    QCustomPlot* p = d->plot;
+
+    // Decimal comma and thousands points, as the labels have always looked.
+    p->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    p->setBackground(Qt::white);
+    p->axisRect()->setBackground(Qt::white);
+    p->xAxis->setLabel(QStringLiteral("time"));
+    p->xAxis->setNumberFormat(QStringLiteral("g"));
+    p->xAxis->setNumberPrecision(8);
+    p->yAxis->setNumberFormat(QStringLiteral("g"));
+    p->yAxis->setNumberPrecision(6);
+    d->ticker = QSharedPointer<ValueTicker>::create();
+    p->yAxis->setTicker(d->ticker);
+    p->yAxis->setRange(d->valueMin, d->valueMax);
+    p->xAxis->setRange(d->homeTime);
+    // A fixed room for the value labels (about 40 pixels) and the axis title,
+    // so that the time axes of stacked charts line up.
+    p->axisRect()->setAutoMargins(QCP::msBottom);
+    p->axisRect()->setMargins(QMargins(kValueLabelRoom, 6, 4, 0));
+
+    QFont legendFont(QStringLiteral("Courier New"));
+    legendFont.setStyleHint(QFont::Monospace);
+    legendFont.setPointSize(8);
+    p->legend->setFont(legendFont);
+    p->legend->setSelectedFont(legendFont);
+    p->legend->setMargins(QMargins(5, 2, 5, 2));
+    d->legendCell = new QCPLayoutGrid;
+    d->legendSpacer = new QCPLayoutElement(p);
+
+    for (int i = 0; i < kCurves; ++i) {
+        QCPGraph* g = p->addGraph();
+        g->setLineStyle(QCPGraph::lsStepLeft);
+        g->setPen(QPen(kCurveColors[i], d->width));
+        g->removeFromLegend();
+        d->curves[i] = g;
+    }
+    d->placeLegend();
+
+    // Inside the plot rectangle the chart keeps its own mouse: the wheel zooms
+    // the time axis, a drag pans it.
+    p->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    p->axisRect()->setRangeDrag(Qt::Horizontal);
+    p->axisRect()->setRangeZoom(Qt::Horizontal);
+    p->setMouseTracking(true);
+    p->installEventFilter(this);
+
+    connect(p, &QCustomPlot::afterReplot, this, &Chart::afterDraw);
+    connect(p, &QCustomPlot::plottableClick, this,
+            [this](QCPAbstractPlottable* plottable, int, QMouseEvent* event) {
+                const int curve = d->curveOf(plottable);
+                if (curve < 0 || event->button() != Qt::LeftButton)
+                    return;
+                const QCPGraph* g = d->curves[curve];
+                const auto data = g->data();
+                if (data->isEmpty())
+                    return;
+                // The step under the click belongs to the last point at or
+                // left of it; among points with the same time the one nearest
+                // in height.
+                const QPointF pos = event->position();
+                const double key = g->keyAxis()->pixelToCoord(pos.x());
+                auto it = data->findEnd(key, false);
+                if (it != data->constBegin())
+                    --it;
+                const double stepKey = it->key;
+                auto best = it;
+                double bestDist = std::abs(g->valueAxis()->coordToPixel(it->value) - pos.y());
+                for (auto j = data->findBegin(stepKey, false);
+                     j != data->constEnd() && j->key == stepKey; ++j) {
+                    const double dist = std::abs(g->valueAxis()->coordToPixel(j->value) - pos.y());
+                    if (dist < bestDist) {
+                        bestDist = dist;
+                        best = j;
+                    }
+                }
+                emit curveClicked(curve, best->key, best->value,
+                                  d->plot->mapTo(this, pos.toPoint()));
+            });
+    // Screen readers name the chart by its component name.
+    connect(this, &QObject::objectNameChanged, this,
+            [this](const QString& name) { setAccessibleName(name); });
+}
+
+Chart::~Chart() {
+    // Out of the plot's layout (legend hidden) the legend cell is ours.
+    if (!d->legendCell->layout())
+        delete d->legendCell;
+}
+
+void Chart::setCurveName(int curve, const QString& name) {
+    d->curves.at(curve)->setObjectName(name);
+}
+
+void Chart::setCurveColor(int curve, const QColor& color) {
+    d->curves.at(curve)->setPen(QPen(color, d->width));
+}
+
+void Chart::clearCurve(int curve) {
+    d->curves.at(curve)->data()->clear();
+}
+
+void Chart::setCurveData(int curve, const QVector<double>& x, const QVector<double>& y) {
+    // Points with equal times keep their order (a time base of 0); a negative
+    // time base read from a file gives falling times, which get sorted.
+    d->curves.at(curve)->setData(x, y, std::is_sorted(x.begin(), x.end()));
+}
+
+void Chart::setCurveActive(int curve, bool active) {
+    d->active.at(curve) = active;
+    d->curves.at(curve)->setVisible(active);
+}
+
+bool Chart::curveActive(int curve) const {
+    return d->active.at(curve);
+}
+
+void Chart::setCurveTitle(int curve, const QString& title) {
+    d->curves.at(curve)->setName(title);
+}
+
+QString Chart::curveTitle(int curve) const {
+    return d->curves.at(curve)->name();
+}
+
+void Chart::setLineWidth(int width) {
+    d->width = std::clamp(width, 1, 5);
+    for (QCPGraph* g : d->curves) {
+        QPen pen = g->pen();
+        pen.setWidth(d->width);
+        g->setPen(pen);
+    }
+}
+
+int Chart::lineWidth() const {
+    return d->width;
+}
+
+bool Chart::valueExtent(double& min, double& max) const {
+    bool any = false;
+    for (int i = 0; i < kCurves; ++i) {
+        if (!d->active[i])
+            continue;
+        bool found = false;
+        const QCPRange r = d->curves[i]->data()->valueRange(found);
+        if (!found)
+            continue;
+        if (!any) {
+            min = r.lower;
+            max = r.upper;
+            any = true;
+        } else {
+            min = std::min(min, r.lower);
+            max = std::max(max, r.upper);
+        }
+    }
+    return any;
+}
+
+void Chart::setValueRange(double min, double max) {
+    d->valueMin = min;
+    d->valueMax = max;
+    d->plot->yAxis->setRange(min, max);
+}
+
+double Chart::valueMin() const {
+    return d->plot->yAxis->range().lower;
+}
+
+double Chart::valueMax() const {
+    return d->plot->yAxis->range().upper;
+}
+
+void Chart::setValueAxisTitle(const QString& title) {
+    d->plot->yAxis->setLabel(title);
+}
+
+QString Chart::valueAxisTitle() const {
+    return d->plot->yAxis->label();
+}
+
+QString Chart::timeAxisTitle() const {
+    return d->plot->xAxis->label();
+}
+
+double Chart::timeMin() const {
+    return d->plot->xAxis->range().lower;
+}
+
+double Chart::timeMax() const {
+    return d->plot->xAxis->range().upper;
+}
+
+void Chart::setLegendSide(LegendSide side) {
+    if (side == d->side)
+        return;
+    d->side = side;
+    d->placeLegend();
+}
+
+Chart::LegendSide Chart::legendSide() const {
+    return d->side;
+}
+
+void Chart::setLegendVisible(bool visible) {
+    if (visible == d->legendShown)
+        return;
+    d->legendShown = visible;
+    d->placeLegend();
+}
+
+bool Chart::legendVisible() const {
+    return d->legendShown;
+}
+
+void Chart::setHexLabels(bool on, NextLabel next, LabelText text) {
+    d->ticker->hex = on;
+    d->ticker->next = std::move(next);
+    d->ticker->text = std::move(text);
+}
+
+QStringList Chart::valueAxisLabels() const {
+    const QCPAxis* axis = d->plot->yAxis;
+    const QVector<double> ticks = axis->tickVector();
+    const QVector<QString> labels = axis->tickVectorLabels();
+    QStringList shown;
+    for (int i = 0; i < ticks.size() && i < labels.size(); ++i)
+        if (axis->range().contains(ticks[i]))
+            shown << labels[i];
+    return shown;
+}
+
+QRect Chart::plotRect() const {
+    const QRect r = d->rect()->rect();
+    return QRect(d->plot->mapTo(this, r.topLeft()), r.size());
+}
+
+QPoint Chart::pointToPixel(double x, double y) const {
+    const QPointF p(d->plot->xAxis->coordToPixel(x), d->plot->yAxis->coordToPixel(y));
+    return d->plot->mapTo(this, p.toPoint());
+}
+
+void Chart::replot() {
+    // One legend line per shown curve, in curve order.
+    d->plot->legend->clearItems();
+    for (int i = 0; i < kCurves; ++i)
+        if (d->active[i])
+            d->curves[i]->addToLegend();
+    // The time axis follows the points; this is also the range a double
+    // click brings back.
+    bool any = false;
+    QCPRange time;
+    for (int i = 0; i < kCurves; ++i) {
+        if (!d->active[i])
+            continue;
+        bool found = false;
+        const QCPRange r = d->curves[i]->data()->keyRange(found);
+        if (!found)
+            continue;
+        time = any ? QCPRange(std::min(time.lower, r.lower), std::max(time.upper, r.upper)) : r;
+        any = true;
+    }
+    if (any) {
+        if (time.size() == 0.0)
+            time = QCPRange(time.lower - 1.0, time.upper + 1.0);
+        d->homeTime = time;
+    }
+    d->restoreRanges();
+    d->plot->replot();
+}
+
+bool Chart::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != d->plot)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const bool alone =
+            (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
+            Qt::NoModifier;
+        if (e->button() == Qt::RightButton && alone &&
+            !d->rect()->rect().contains(e->position().toPoint())) {
+            emit menuRequested(e->globalPosition().toPoint());
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton && d->rect()->rect().contains(e->position().toPoint())) {
+            d->restoreRanges();
+            d->plot->replot();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->buttons() == Qt::NoButton) {
+            const bool onCurve = d->curveOf(d->plot->plottableAt(e->position(), false)) >= 0;
+            d->plot->setCursor(onCurve ? Qt::CrossCursor : Qt::ArrowCursor);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+// One chart of a graphic window: four step-line curves on a left value axis
+// and a bottom time axis, with a legend. The plotting library stays behind
+// this class; no other file includes its header. Setters change state only;
+// replot() draws once, so a whole plot costs one repaint.
+class Chart : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kCurves = 4;
+    enum class LegendSide { Right, Bottom };
+
+    explicit Chart(QWidget* parent = nullptr);
+    ~Chart() override;
+
+    // Curves are numbered 0..3 here; the curve's objectName-like label is
+    // given by the window ("Stairs" + curve + chart).
+    void setCurveName(int curve, const QString& name);
+    void setCurveColor(int curve, const QColor& color);
+    void clearCurve(int curve);
+    void setCurveData(int curve, const QVector<double>& x, const QVector<double>& y);
+    void setCurveActive(int curve, bool active);
+    bool curveActive(int curve) const;
+    void setCurveTitle(int curve, const QString& title);
+    QString curveTitle(int curve) const;
+    void setLineWidth(int width);
+    int lineWidth() const;
+
+    // Largest and smallest y of the active curves; false when none has points.
+    bool valueExtent(double& min, double& max) const;
+    void setValueRange(double min, double max);
+    double valueMin() const;
+    double valueMax() const;
+    void setValueAxisTitle(const QString& title);
+    QString valueAxisTitle() const;
+    QString timeAxisTitle() const;
+    // The time axis follows the points at every replot(); the wheel and a
+    // drag inside the plot rectangle zoom and pan it, a double click there
+    // brings that range back.
+    double timeMin() const;
+    double timeMax() const;
+
+    void setLegendSide(LegendSide side);
+    LegendSide legendSide() const;
+    void setLegendVisible(bool visible);
+    bool legendVisible() const;
+
+    // Hexadecimal value-axis labels: the window supplies the next-label and
+    // label-text rules (they keep state in the window).
+    using NextLabel = std::function<double(int index, double value, double increment)>;
+    using LabelText = std::function<QString(double value)>;
+    void setHexLabels(bool on, NextLabel next = {}, LabelText text = {});
+    // Texts of the value-axis labels as last drawn (for tests and screen readers).
+    QStringList valueAxisLabels() const;
+
+    // The plot rectangle in widget coordinates.
+    QRect plotRect() const;
+    // Maps a point of curve data to widget coordinates (for tests).
+    QPoint pointToPixel(double x, double y) const;
+
+    void replot();
+
+  signals:
+    // A left click on a curve: the curve and the data point under the click.
+    void curveClicked(int curve, double x, double y, QPoint widgetPos);
+    // A right press alone outside the plot rectangle.
+    void menuRequested(QPoint globalPos);
+    // Every draw (the window sets the arrow cursor back).
+    void afterDraw();
+
+  protected:
+    // Right press outside the plot rectangle, double click and cross-hair
+    // cursor on the plot.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

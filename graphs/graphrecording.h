@@ -1,0 +1,44 @@
+#pragma once
+
+#include "graphsettings.h"
+#include "samplebuffer.h"
+
+#include <QString>
+#include <cstdint>
+
+// A recording run of a graphic window over the library's recording commands:
+// trigger and start, then one ready query per tick until the controller
+// reports 0xFD, then up to two reads on consecutive ticks. The window's
+// 10 ms timer runs exactly while running() is true.
+class GraphRecording {
+  public:
+    enum class Tick {
+        Idle,     // not running
+        Waiting,  // still waiting for the ready byte
+        Retrying, // a read failed; one more on the next tick
+        Plot,     // channel rows 0..2 hold the new samples: plot them
+        GaveUp,   // the second read failed; the rows are unchanged
+    };
+
+    static constexpr uint8_t kReady = 0xFD;
+
+    // "&Start" needs an opened port; the chart menu's "Start" does not check.
+    static bool portUsable(bool portOpen, int32_t handle) {
+        return portOpen && handle >= 1 && handle <= 65535;
+    }
+
+    // Sends the trigger settings and the channel addresses (results are not
+    // looked at) and starts waiting. A time base of 0 becomes 1.
+    void start(int32_t handle, GraphSettings& settings);
+    Tick tick(int32_t handle, SampleBuffer& samples);
+
+    bool running() const { return running_; }
+    int32_t state() const { return state_; }
+    // Caption of the menu-bar item "&Start".
+    const QString& caption() const { return caption_; }
+
+  private:
+    bool running_ = false;
+    int32_t state_ = 0;
+    QString caption_ = QStringLiteral("&Start");
+};

@@ -1,0 +1,553 @@
+#include "graphs/tgrafikform.h"
+
+#include "common/dialogs.h"
+#include "common/errorreport.h"
+#include "common/textfile.h"
+#include "common/widgets.h"
+#include "graphs/axislabels.h"
+#include "graphs/channelresolution.h"
+#include "graphs/chart.h"
+#include "graphs/chartlayout.h"
+#include "graphs/graphfile.h"
+#include "graphs/plotconversion.h"
+#include "graphs/tgrafikinitform.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QAction* addEntry(QMenu* menu, const char* name, const QString& caption) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+void addSeparator(QMenu* menu, const char* name) {
+    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+}
+
+const QColor kCurveColors[4] = {QColor(0xFF, 0x00, 0x00), QColor(0x00, 0x80, 0x00),
+                                QColor(0x00, 0x00, 0x80), QColor(0xFF, 0x00, 0xFF)};
+
+constexpr int kPanelWidths[6] = {80, 150, 170, 130, 140, 105};
+const char* const kPanelTexts[6] = {
+    "time base = 100",      "trigger mode = automatic", "trigger edge = rising edge",
+    "trigger level = 1234", "scaling value = 1000",     ""};
+
+constexpr int kMarkerMs = 5000;
+
+} // namespace
+
+Tgrafikform::Tgrafikform(Shell& shell, QWidget* owner) : QWidget(owner, Qt::Window), shell_(shell) {
+    setFont(boldFont());
+    buildMenus();
+    buildChartMenu();
+    buildStatusBar();
+    chartArea_ = named(new QWidget(this), QStringLiteral("ChartArea"), QStringLiteral("charts"));
+    buildCharts();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(mainMenu1_);
+    layout->addWidget(chartArea_, 1);
+    layout->addWidget(statusBar1_);
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(10);
+    connect(timer1_, &QTimer::timeout, this, &Tgrafikform::Timer1event);
+    resize(640, 480);
+}
+
+Tgrafikform::~Tgrafikform() = default;
+
+void Tgrafikform::buildMenus() {
+    mainMenu1_ = named(new QMenuBar(this), QStringLiteral("MainMenu1"), QStringLiteral("menu"));
+    mainMenu1_->setFont(QApplication::font());
+
+    QMenu* datei = mainMenu1_->addMenu(QStringLiteral("&File"));
+    setNames(datei, QStringLiteral("Datei1"), QStringLiteral("File"));
+    connect(addEntry(datei, "ObjektClear", QStringLiteral("Delete window")), &QAction::triggered,
+            this, &Tgrafikform::ObjektClearClick);
+    addSeparator(datei, "N1");
+    connect(addEntry(datei, "open", QStringLiteral("&Open...")), &QAction::triggered, this,
+            &Tgrafikform::openclick);
+    connect(addEntry(datei, "saveas", QStringLiteral("&Save as...")), &QAction::triggered, this,
+            &Tgrafikform::saveasclick);
+    addSeparator(datei, "N4");
+    connect(addEntry(datei, "mainfocus", QStringLiteral("&Set focus mainform")),
+            &QAction::triggered, this, &Tgrafikform::mainfocusClick);
+    addSeparator(datei, "N2");
+    connect(addEntry(datei, "Beenden", QStringLiteral("&Close")), &QAction::triggered, this,
+            &Tgrafikform::BeendenClick);
+    addSeparator(datei, "N3");
+    connect(addEntry(datei, "Beendenmn", QStringLiteral("&Close all")), &QAction::triggered, this,
+            &Tgrafikform::BeendenmnClick);
+
+    QMenu* bearbeiten = mainMenu1_->addMenu(QStringLiteral("Edit"));
+    setNames(bearbeiten, QStringLiteral("Bearbeiten1"), QStringLiteral("Edit"));
+    connect(addEntry(bearbeiten, "formcaption", QStringLiteral("Change title")),
+            &QAction::triggered, this, &Tgrafikform::formcaptionclick);
+    connect(addEntry(bearbeiten, "grafikinit1", QStringLiteral("Change graphic settings")),
+            &QAction::triggered, this, &Tgrafikform::grafikinitclick);
+
+    startItem_ = mainMenu1_->addAction(QStringLiteral("&Start"));
+    startItem_->setObjectName(QStringLiteral("start"));
+    connect(startItem_, &QAction::triggered, this, &Tgrafikform::startclick);
+}
+
+void Tgrafikform::buildChartMenu() {
+    chartMenu_ = named(new QMenu(this), QStringLiteral("PopupMenu1"), QStringLiteral("chart"));
+    connect(addEntry(chartMenu_, "grafikinit", QStringLiteral("Change grafic settings")),
+            &QAction::triggered, this, &Tgrafikform::grafikinitmclick);
+    connect(addEntry(chartMenu_, "grafikzeichnen", QStringLiteral("Grafic plot")),
+            &QAction::triggered, this, &Tgrafikform::grafikzeichnenclick);
+    connect(addEntry(chartMenu_, "grafikstart", QStringLiteral("Start")), &QAction::triggered, this,
+            &Tgrafikform::grafikstartclick);
+    addSeparator(chartMenu_, "p1");
+    connect(addEntry(chartMenu_, "legentf", QStringLiteral("Caption in grafic delete")),
+            &QAction::triggered, this, &Tgrafikform::legentfclick);
+    for (const auto& [name, caption, slot] :
+         {std::tuple{"legenderechts", "Caption right", &Tgrafikform::legenderechtsclick},
+          std::tuple{"legendeunten", "Caption buttom", &Tgrafikform::legendeuntenclick},
+          std::tuple{"legendeoptimal", "Caption unlimited", &Tgrafikform::legendeoptimalclick},
+          std::tuple{"legendebegrenzen", "Caption limited", &Tgrafikform::legendebegrenzenclick}}) {
+        QAction* a = addEntry(chartMenu_, name, QString::fromLatin1(caption));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, slot);
+    }
+    addSeparator(chartMenu_, "p2");
+    linienbreite_ = chartMenu_->addMenu(QStringLiteral("Line pen width"));
+    linienbreite_->setObjectName(QStringLiteral("linienbreite"));
+    linienbreite_->menuAction()->setObjectName(QStringLiteral("linienbreite"));
+    auto* widths = new QActionGroup(this);
+    for (int w = 1; w <= 5; ++w) {
+        QAction* a = linienbreite_->addAction(QStringLiteral("Line pen width %1").arg(w));
+        a->setObjectName(QStringLiteral("breite%1").arg(w));
+        a->setCheckable(true);
+        a->setChecked(w == 1);
+        widths->addAction(a);
+        connect(a, &QAction::triggered, this, [this, w] { breite1click(w); });
+    }
+    addSeparator(chartMenu_, "p3");
+    connect(addEntry(chartMenu_, "GraphikdateninDateiabspeichern",
+                     QStringLiteral("Save as grafics data")),
+            &QAction::triggered, this, &Tgrafikform::GraphikdateninDateiabspeichernClick);
+    QAction* read =
+        addEntry(chartMenu_, "GraphikdatenausDateilesen", QStringLiteral("Read grafics data"));
+    read->setVisible(false);
+    connect(read, &QAction::triggered, this, &Tgrafikform::GraphikdatenausDateilesenClick);
+}
+
+void Tgrafikform::buildStatusBar() {
+    statusBar1_ =
+        named(new QStatusBar(this), QStringLiteral("StatusBar1"), QStringLiteral("status"));
+    statusBar1_->setSizeGripEnabled(false);
+    // The panels are cut at the window's edge; they never widen the window.
+    statusBar1_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    QFont plain = QApplication::font();
+    plain.setPixelSize(11);
+    for (int i = 0; i < 7; ++i) {
+        auto* panel = new QLabel(i < 6 ? QString::fromLatin1(kPanelTexts[i]) : QString());
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i));
+        panel->setFont(plain);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (i < 6) {
+            panel->setFixedWidth(kPanelWidths[i]);
+            statusBar1_->addWidget(panel);
+        } else {
+            statusBar1_->addWidget(panel, 1);
+        }
+    }
+}
+
+void Tgrafikform::buildCharts() {
+    for (int k = 1; k <= 4; ++k) {
+        auto* chart = new Chart(chartArea_);
+        setNames(chart, QStringLiteral("Chart%1").arg(k), QStringLiteral("Chart%1").arg(k));
+        for (int c = 0; c < 4; ++c) {
+            chart->setCurveName(c, QStringLiteral("Stairs%1%2").arg(c + 1).arg(k));
+            chart->setCurveColor(c, kCurveColors[c]);
+        }
+        chart->setLineWidth(1);
+        chart->move(0, 10 * k);
+        chart->hide();
+        connect(chart, &Chart::curveClicked, this,
+                [this, k](int curve, double x, double y, QPoint pos) {
+                    ChartClickSeries(k, curve, x, y, pos);
+                });
+        connect(chart, &Chart::menuRequested, this,
+                [this](QPoint globalPos) { chartMenu_->popup(globalPos); });
+        connect(chart, &Chart::afterDraw, this, [this] { setCursor(Qt::ArrowCursor); });
+        charts_[k - 1] = chart;
+    }
+}
+
+QAction* Tgrafikform::action(const QString& name) const {
+    return findChild<QAction*>(name);
+}
+
+QString Tgrafikform::contentsFile() const {
+    return windowFolder_ + objectName() + QStringLiteral(".txt");
+}
+
+// --- window events ------------------------------------------------------------------
+
+void Tgrafikform::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        anzeigeformshow();
+}
+
+void Tgrafikform::closeEvent(QCloseEvent* event) {
+    if (grafikformclose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Tgrafikform::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    anzeigeformresize();
+}
+
+bool Tgrafikform::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        activate();
+    return QWidget::event(event);
+}
+
+void Tgrafikform::closeAndStore() {
+    close();
+}
+
+void Tgrafikform::anzeigeformshow() {
+    if (locked_) {
+        for (const char* name : {"open", "saveas", "ObjektClear", "formcaption"})
+            action(QLatin1String(name))->setEnabled(false);
+    }
+    options_.legendRight = true;
+    TZuord& z = settings_.zuord;
+    z.hexenable.fill(false);
+    z.vartypitemindex.fill(0);
+    z.gnormierung.fill(32768.0);
+    samples_.fillRamps();
+
+    guarded([this, &z] {
+        if (fresh_) {
+            z.varitemindex = {0, 1, 4, 5, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
+            z.koordenable = {true, true, false, false};
+            for (int q = 0; q < 16; ++q)
+                z.varname[q] = QStringLiteral("var%1").arg(q % 4 + 1);
+            fresh_ = false;
+            plotgraphic();
+        }
+        if (contentsLoad_) {
+            contentsLoad_ = false;
+            if (QFile::exists(contentsFile()))
+                loadSettings(contentsFile());
+        }
+    });
+}
+
+bool Tgrafikform::grafikformclose() {
+    return guarded([this] { GraphFile::storeSettings(contentsFile(), settings_, options_); });
+}
+
+void Tgrafikform::activate() {
+    shell_.projectKeys().set(QStringLiteral("focus"), objectName());
+    shell_.setProjectModified();
+}
+
+void Tgrafikform::anzeigeformresize() {
+    arrangecharts();
+}
+
+// --- settings, plot and layout -------------------------------------------------------
+
+void Tgrafikform::ResolveChannels() {
+    ChannelResolution::resolveChannels(settings_, shell_.catalog(), [this](const QString& name) {
+        return shell_.spezLookup(name);
+    });
+}
+
+void Tgrafikform::loadSettings(const QString& fileName) {
+    GraphFile::loadSettings(fileName, settings_, options_);
+    applyViewOptions();
+    plotgraphic();
+}
+
+// Check marks and line width as the options hold them.
+void Tgrafikform::applyViewOptions() {
+    action(QStringLiteral("legenderechts"))->setChecked(options_.rightChecked);
+    action(QStringLiteral("legendeunten"))->setChecked(options_.bottomChecked);
+    action(QStringLiteral("legendeoptimal"))->setChecked(options_.unlimitedChecked);
+    action(QStringLiteral("legendebegrenzen"))->setChecked(options_.limitedChecked);
+    for (int w = 1; w <= 5; ++w)
+        action(QStringLiteral("breite%1").arg(w))->setChecked(options_.widthChecked[w - 1]);
+    for (Chart* chart : charts_)
+        chart->setLineWidth(options_.lineWidth());
+}
+
+void Tgrafikform::plotgraphic() {
+    const PlotConversion::PlotResult plot = PlotConversion::plotgraphic(settings_, samples_);
+    for (int k = 0; k < 4; ++k) {
+        Chart* chart = charts_[k];
+        const auto& p = plot[k];
+        for (int c = 0; c < 4; ++c) {
+            chart->clearCurve(c);
+            if (p.curves[c].active)
+                chart->setCurveData(c, p.curves[c].x, p.curves[c].y);
+            chart->setCurveActive(c, p.curves[c].active);
+        }
+        if (settings_.zuord.hexenable[k]) {
+            chart->setHexLabels(
+                true,
+                [this](int, double value, double increment) {
+                    lastLabelValue_ = AxisLabels::nextHexLabel(value, increment);
+                    return lastLabelValue_;
+                },
+                [](double value) { return AxisLabels::hexLabelText(value); });
+        } else {
+            chart->setHexLabels(false);
+        }
+        if (p.axisTitle)
+            chart->setValueAxisTitle(*p.axisTitle);
+        chart->setVisible(p.shown);
+    }
+    arrangecharts();
+}
+
+void Tgrafikform::arrangecharts() {
+    ChartLayout::Input in;
+    in.usableHeight = chartArea_->height();
+    in.usableWidth = width() - 2;
+    for (int k = 0; k < 4; ++k) {
+        for (int c = 0; c < 4; ++c)
+            in.curveActive[k][c] = charts_[k]->curveActive(c);
+        double lo = 0;
+        double hi = 0;
+        if (charts_[k]->valueExtent(lo, hi))
+            in.extent[k] = std::pair{lo, hi};
+    }
+    const ChartLayout::Arrangement a = ChartLayout::arrangecharts(settings_, options_, in);
+    for (int k = 0; k < 4; ++k) {
+        if (!a[k].shown)
+            continue;
+        Chart* chart = charts_[k];
+        chart->setLegendSide(a[k].legendRight ? Chart::LegendSide::Right
+                                              : Chart::LegendSide::Bottom);
+        chart->setLegendVisible(options_.legendShown);
+        for (int c = 0; c < 4; ++c)
+            if (a[k].titles[c])
+                chart->setCurveTitle(c, *a[k].titles[c]);
+        chart->setValueRange(a[k].valueMin, a[k].valueMax);
+        if (a[k].geometry)
+            chart->setGeometry(*a[k].geometry);
+        chart->replot();
+    }
+}
+
+// --- recording -----------------------------------------------------------------------
+
+void Tgrafikform::showCaption() {
+    startItem_->setText(recording_.caption());
+}
+
+void Tgrafikform::startclick() {
+    if (!GraphRecording::portUsable(shell_.portOpen(), shell_.portHandle())) {
+        dialogs().message(QStringLiteral("Sio not opened"));
+        return;
+    }
+    grafikstartclick();
+}
+
+void Tgrafikform::grafikstartclick() {
+    recording_.start(shell_.portHandle(), settings_);
+    showCaption();
+    timer1_->start();
+}
+
+void Tgrafikform::Timer1event() {
+    const GraphRecording::Tick tick = recording_.tick(shell_.portHandle(), samples_);
+    if (!recording_.running())
+        timer1_->stop();
+    showCaption();
+    if (tick == GraphRecording::Tick::Plot)
+        plotgraphic();
+}
+
+// --- menu entries ----------------------------------------------------------------------
+
+void Tgrafikform::ObjektClearClick() {
+    if (!dialogs().askYesNo(QStringLiteral("Do you really want to remove the window?")))
+        return;
+    shell_.removeWindowEntry(windowTitle());
+    timer1_->stop();
+    // Not while this handler still runs on the window.
+    deleteLater();
+}
+
+void Tgrafikform::openclick() {
+    guarded([this] {
+        const QString file =
+            dialogs().openFile(QStringLiteral("Open"), windowFolder_, {},
+                               QStringLiteral("*.gfk|*.gfk"), QStringLiteral("gfk"));
+        if (!file.isEmpty() && QFile::exists(file))
+            loadSettings(file);
+    });
+}
+
+void Tgrafikform::saveasclick() {
+    guarded([this] {
+        const QString file =
+            dialogs().saveFile(QStringLiteral("Save as"), windowFolder_, {},
+                               QStringLiteral("*.gfk|*.gfk"), QStringLiteral("gfk"));
+        if (!file.isEmpty())
+            GraphFile::storeSettings(file, settings_, options_);
+    });
+}
+
+void Tgrafikform::mainfocusClick() {
+    shell_.focusMain();
+}
+
+void Tgrafikform::BeendenClick() {
+    close();
+}
+
+void Tgrafikform::BeendenmnClick() {
+    shell_.closeMain();
+}
+
+void Tgrafikform::formcaptionclick() {
+    const QString old = windowTitle();
+    const std::optional<QString> title = shell_.askTitle(old);
+    if (!title)
+        return;
+    setWindowTitle(*title);
+    shell_.renameWindowEntries(old, *title);
+}
+
+void Tgrafikform::grafikinitclick() {
+    auto* dialog = qobject_cast<Tgrafikinitform*>(shell_.graphSettingsDialog());
+    if (!dialog)
+        return;
+    dialog->exchange(
+        this, settings_, shell_.portHandle(), [this] { ResolveChannels(); },
+        [this] { plotgraphic(); }, [this] { startclick(); });
+}
+
+void Tgrafikform::grafikinitmclick() {
+    grafikinitclick();
+}
+
+void Tgrafikform::grafikzeichnenclick() {
+    plotgraphic();
+}
+
+void Tgrafikform::legentfclick() {
+    QAction* entry = action(QStringLiteral("legentf"));
+    options_.legendShown = !options_.legendShown;
+    entry->setText(options_.legendShown ? QStringLiteral("delete caption")
+                                        : QStringLiteral("display caption"));
+    for (Chart* chart : charts_)
+        chart->setLegendVisible(options_.legendShown);
+    for (const char* name : {"legenderechts", "legendeunten", "legendeoptimal", "legendebegrenzen"})
+        action(QLatin1String(name))->setVisible(options_.legendShown);
+    plotgraphic();
+}
+
+void Tgrafikform::legenderechtsclick() {
+    options_.rightChecked = true;
+    options_.bottomChecked = false;
+    options_.legendRight = true;
+    applyViewOptions();
+    plotgraphic();
+}
+
+void Tgrafikform::legendeuntenclick() {
+    options_.rightChecked = false;
+    options_.bottomChecked = true;
+    options_.legendRight = false;
+    applyViewOptions();
+    plotgraphic();
+}
+
+void Tgrafikform::legendeoptimalclick() {
+    options_.unlimitedChecked = true;
+    options_.limitedChecked = false;
+    options_.legendFullLength = true;
+    applyViewOptions();
+    plotgraphic();
+}
+
+void Tgrafikform::legendebegrenzenclick() {
+    options_.unlimitedChecked = false;
+    options_.limitedChecked = true;
+    options_.legendFullLength = false;
+    applyViewOptions();
+    plotgraphic();
+}
+
+void Tgrafikform::breite1click(int width) {
+    options_.checkWidth(width);
+    applyViewOptions();
+    for (Chart* chart : charts_)
+        chart->replot();
+}
+
+void Tgrafikform::GraphikdateninDateiabspeichernClick() {
+    guarded([this] {
+        const QString file =
+            dialogs().saveFile(QStringLiteral("Save as grafics data"), windowFolder_, {},
+                               QStringLiteral("*.gda|*.gda"), QStringLiteral("gda"));
+        if (file.isEmpty())
+            return;
+        if (QFile::exists(file)) {
+            if (!dialogs().askYesNo(QStringLiteral("Datei exists -\nDatei overwrite?")))
+                return;
+        }
+        TextFile::writeLines(file,
+                             GraphFile::dataLines(file, shell_.plugCode(), settings_, samples_));
+    });
+}
+
+void Tgrafikform::GraphikdatenausDateilesenClick() {
+    dialogs().message(QStringLiteral("not function"));
+}
+
+void Tgrafikform::ChartClickSeries(int chart, int, double x, double y, QPoint pos) {
+    auto* marker =
+        new QLabel(AxisLabels::markerText(x, y, settings_.zuord.hexenable[chart - 1]), this);
+    marker->setObjectName(QStringLiteral("TMarker"));
+    marker->setAccessibleName(marker->text());
+    marker->setAutoFillBackground(true);
+    QPalette p = marker->palette();
+    p.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0x00));
+    marker->setPalette(p);
+    marker->setFrameShape(QFrame::Box);
+    marker->setFont(boldFont());
+    marker->adjustSize();
+    marker->move(charts_[chart - 1]->mapTo(this, pos));
+    marker->show();
+    marker->raise();
+    auto* timer = new QTimer(marker);
+    timer->setSingleShot(true);
+    timer->setInterval(kMarkerMs);
+    connect(timer, &QTimer::timeout, marker, &QObject::deleteLater);
+    timer->start();
+}

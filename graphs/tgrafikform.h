@@ -1,0 +1,126 @@
+#pragma once
+
+#include "common/shell.h"
+#include "common/workingwindow.h"
+#include "graphs/graphrecording.h"
+#include "graphs/graphsettings.h"
+#include "graphs/graphviewoptions.h"
+#include "graphs/samplebuffer.h"
+
+#include <QWidget>
+#include <array>
+
+class Chart;
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QTimer;
+
+// The graphic window: up to four stacked charts of a recording of three
+// controller variables, the recording run and the graph files.
+class Tgrafikform : public QWidget, public WorkingWindow {
+    Q_OBJECT
+  public:
+    Tgrafikform(Shell& shell, QWidget* owner);
+    ~Tgrafikform() override;
+
+    // WorkingWindow
+    WindowKind kind() const override { return WindowKind::Graphic; }
+    QWidget* widget() override { return this; }
+    void setWindowFolder(const QString& folder) override { windowFolder_ = folder; }
+    QString windowFolder() const override { return windowFolder_; }
+    void setLocked(bool locked) override { locked_ = locked; }
+    bool locked() const override { return locked_; }
+    void resolve() override { ResolveChannels(); }
+    void closeAndStore() override;
+
+    // The channel addresses of varname 1..4 from the catalog and the
+    // special function register list.
+    void ResolveChannels();
+    void plotgraphic();
+    void arrangecharts();
+
+    // windowFolder + name + ".txt".
+    QString contentsFile() const;
+    GraphSettings& settings() { return settings_; }
+    const GraphViewOptions& viewOptions() const { return options_; }
+    SampleBuffer& samples() { return samples_; }
+    const GraphRecording& recording() const { return recording_; }
+    Chart* chart(int number) const { return charts_[number - 1]; }
+    QMenu* chartMenu() const { return chartMenu_; }
+    QAction* startItem() const { return startItem_; }
+    QTimer* timer1() const { return timer1_; }
+    QStatusBar* statusBar() const { return statusBar1_; }
+    // A menu entry of the window or the chart menu by component name.
+    QAction* action(const QString& name) const;
+
+  public slots:
+    void anzeigeformshow();
+    // False when the contents file could not be written (the window stays).
+    bool grafikformclose();
+    void activate();
+    void anzeigeformresize();
+    void ObjektClearClick();
+    void openclick();
+    void saveasclick();
+    void mainfocusClick();
+    void BeendenClick();
+    void BeendenmnClick();
+    void formcaptionclick();
+    void grafikinitclick();
+    void startclick();
+    void Timer1event();
+    // Chart menu.
+    void grafikinitmclick();
+    void grafikzeichnenclick();
+    void grafikstartclick();
+    void legentfclick();
+    void legenderechtsclick();
+    void legendeuntenclick();
+    void legendeoptimalclick();
+    void legendebegrenzenclick();
+    // Shared by the five width entries; width 1..5.
+    void breite1click(int width);
+    void GraphikdateninDateiabspeichernClick();
+    void GraphikdatenausDateilesenClick();
+    // A click on curve (0..3) of chart (1..4) at pos in the chart.
+    void ChartClickSeries(int chart, int curve, double x, double y, QPoint pos);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    void buildMenus();
+    void buildChartMenu();
+    void buildStatusBar();
+    void buildCharts();
+    void applyViewOptions();
+    void loadSettings(const QString& fileName);
+    void showCaption();
+
+    Shell& shell_;
+    QString windowFolder_;
+    bool locked_ = false;
+    bool fresh_ = true;
+    bool contentsLoad_ = true;
+    double lastLabelValue_ = 0;
+
+    GraphSettings settings_;
+    GraphViewOptions options_;
+    SampleBuffer samples_;
+    GraphRecording recording_;
+
+    QMenuBar* mainMenu1_ = nullptr;
+    QAction* startItem_ = nullptr;
+    QMenu* chartMenu_ = nullptr;
+    QMenu* linienbreite_ = nullptr;
+    QWidget* chartArea_ = nullptr;
+    std::array<Chart*, 4> charts_{};
+    QStatusBar* statusBar1_ = nullptr;
+    QTimer* timer1_ = nullptr;
+};

@@ -1,0 +1,409 @@
+// The graphic window offscreen, against the in-process simulator where it records.
+#include "graphs/tgrafikform.h"
+
+#include "comm/kestro.h"
+#include "common/dragsource.h"
+#include "common/scripteddialogs.h"
+#include "common/textfile.h"
+#include "graphs/chart.h"
+#include "graphs/tgrafikinitform.h"
+#include "sim/ptysim.h"
+#include "tests/testshell.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class GrafikformTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        shell.start = dir.path() + "/";
+        shell.project = shell.start;
+        shell.windowMenu = {"Graphic 1", "Graphic 1"};
+    }
+
+    std::unique_ptr<Tgrafikform> make(const QString& name = "grafik1") {
+        auto w = std::make_unique<Tgrafikform>(shell, &owner);
+        w->setObjectName(name);
+        w->setWindowTitle("Graphic 1");
+        w->setWindowFolder(shell.project);
+        w->resize(700, 640);
+        return w;
+    }
+
+    // Bytes as the window contents file holds them.
+    QByteArray contents(const QString& name = "grafik1") {
+        return TextFile::readBytes(shell.project + name + ".txt");
+    }
+
+    QTemporaryDir dir;
+    TestShell shell;
+    ScriptedDialogs dialogs;
+    QWidget owner;
+};
+
+TEST_F(GrafikformTest, NewWindowShowsTwoChartsOfRampsWithItsElements) {
+    auto w = make();
+    w->show();
+    EXPECT_TRUE(w->chart(1)->isVisible());
+    EXPECT_TRUE(w->chart(2)->isVisible());
+    EXPECT_FALSE(w->chart(3)->isVisible());
+    EXPECT_FALSE(w->chart(4)->isVisible());
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(w->chart(k)->objectName(), QString("Chart%1").arg(k));
+        EXPECT_EQ(w->chart(k)->accessibleName(), QString("Chart%1").arg(k));
+    }
+    // Chart 1: "var1" and "var2", cut and padded to 12 characters.
+    EXPECT_TRUE(w->chart(1)->curveActive(0));
+    EXPECT_TRUE(w->chart(1)->curveActive(1));
+    EXPECT_FALSE(w->chart(1)->curveActive(2));
+    EXPECT_EQ(w->chart(1)->curveTitle(0), "var1        ");
+    EXPECT_EQ(w->chart(1)->valueAxisTitle(), "integer");
+    EXPECT_EQ(w->chart(1)->timeAxisTitle(), "time");
+    // Stacked in the chart area, half each.
+    EXPECT_EQ(w->chart(1)->y(), 0);
+    EXPECT_EQ(w->chart(2)->y(), w->chart(1)->height());
+    EXPECT_EQ(w->chart(1)->width(), w->width() - 2);
+    // Ramps of rows 0..3 in chart 2: its range is that of row 3 (0..0.4 x 199)
+    // with the 2% margin.
+    EXPECT_NEAR(w->chart(2)->valueMax(), 79.6 * 1.02, 1e-9);
+
+    const auto panels = w->statusBar()->findChildren<QLabel*>();
+    QStringList texts;
+    for (QLabel* l : panels)
+        texts << l->text();
+    EXPECT_EQ(texts.mid(0, 7), (QStringList{"time base = 100", "trigger mode = automatic",
+                                            "trigger edge = rising edge", "trigger level = 1234",
+                                            "scaling value = 1000", "", ""}));
+    EXPECT_EQ(w->startItem()->text(), "&Start");
+    EXPECT_FALSE(w->action("GraphikdatenausDateilesen")->isVisible());
+    EXPECT_TRUE(w->action("breite1")->isChecked());
+}
+
+TEST_F(GrafikformTest, CloseWritesTheContentsFileAndANewWindowReadsIt) {
+    {
+        auto w = make();
+        w->show();
+        w->settings().zuord.varname[0] = "speed";
+        w->settings().zuord.koordenable = {false, false, true, false};
+        w->settings().vartyp = {2, 2, 3, 1};
+        w->action("breite4")->trigger();
+        w->action("legendeunten")->trigger();
+        ASSERT_TRUE(w->close());
+    }
+    const QByteArray file = contents();
+    EXPECT_TRUE(file.startsWith("koordenable1=0\r\nkoordenable2=0\r\nkoordenable3=1\r\n"));
+    EXPECT_TRUE(file.contains("\r\nLegendePosition=0\r\n"));
+    EXPECT_TRUE(file.endsWith("breite4=-1\r\nbreite5=0\r\n"));
+
+    auto w = make();
+    w->show();
+    EXPECT_EQ(w->settings().zuord.varname[0], "speed");
+    EXPECT_EQ(w->settings().vartyp, (std::array<int32_t, 4>{2, 2, 3, 1}));
+    EXPECT_FALSE(w->chart(1)->isVisible());
+    EXPECT_TRUE(w->chart(3)->isVisible());
+    EXPECT_EQ(w->chart(3)->valueAxisTitle(), "float standardized");
+    EXPECT_EQ(w->chart(3)->lineWidth(), 4);
+    EXPECT_TRUE(w->action("legendeunten")->isChecked());
+    EXPECT_FALSE(w->viewOptions().legendRight);
+    EXPECT_EQ(w->chart(3)->legendSide(), Chart::LegendSide::Bottom);
+
+    // Later shows do not read it again, but reset the factors.
+    w->settings().zuord.varname[0] = "changed";
+    w->settings().zuord.gnormierung[0] = 5;
+    w->hide();
+    w->show();
+    EXPECT_EQ(w->settings().zuord.varname[0], "changed");
+    EXPECT_EQ(w->settings().zuord.gnormierung[0], 32768.0);
+}
+
+TEST_F(GrafikformTest, AWindowThatCannotWriteItsFileStaysOpen) {
+    auto w = make();
+    w->setWindowFolder(dir.path() + "/missing/");
+    w->show();
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(dialogs.texts().size(), 1);
+}
+
+TEST_F(GrafikformTest, MenuCommands) {
+    auto w = make();
+    w->show();
+    // Start without a port.
+    w->startItem()->trigger();
+    EXPECT_EQ(dialogs.lastText(), "Sio not opened");
+    EXPECT_FALSE(w->timer1()->isActive());
+    EXPECT_EQ(w->settings().timeBase, 0);
+
+    // The legend toggle.
+    QAction* legentf = w->action("legentf");
+    EXPECT_EQ(legentf->text(), "Caption in grafic delete");
+    legentf->trigger();
+    EXPECT_EQ(legentf->text(), "display caption");
+    EXPECT_FALSE(w->chart(1)->legendVisible());
+    EXPECT_FALSE(w->action("legenderechts")->isVisible());
+    legentf->trigger();
+    EXPECT_EQ(legentf->text(), "delete caption");
+    EXPECT_TRUE(w->chart(2)->legendVisible());
+
+    w->action("legendeoptimal")->trigger();
+    EXPECT_EQ(w->chart(1)->curveTitle(0), "var1");
+    w->action("breite3")->trigger();
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(w->chart(k)->lineWidth(), 3);
+    EXPECT_FALSE(w->action("breite1")->isChecked());
+
+    w->action("GraphikdatenausDateilesen")->trigger();
+    EXPECT_EQ(dialogs.lastText(), "not function");
+
+    // Focus writes the project key.
+    w->activate();
+    EXPECT_EQ(shell.keys.valueOr("focus"), "grafik1");
+    EXPECT_GT(shell.modified, 0);
+
+    // "Delete window" answered No, then Yes: the first of two entries goes.
+    w->action("ObjektClear")->trigger();
+    EXPECT_EQ(shell.windowMenu.size(), 2);
+    dialogs.answerYesNo(true);
+    QPointer<Tgrafikform> alive(w.release());
+    alive->action("ObjektClear")->trigger();
+    EXPECT_EQ(shell.windowMenu, QStringList{"Graphic 1"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
+    EXPECT_FALSE(QFile::exists(shell.project + "grafik1.txt"));
+}
+
+TEST_F(GrafikformTest, ValueLabelShowsThePointForFiveSeconds) {
+    auto w = make();
+    w->show();
+    w->settings().zuord.hexenable[1] = true;
+    w->ChartClickSeries(1, 0, 19900, -1, QPoint(10, 20));
+    w->ChartClickSeries(2, 0, 3.14159, 1024.5, QPoint(10, 20));
+    const auto markers = w->findChildren<QLabel*>("TMarker");
+    ASSERT_EQ(markers.size(), 2);
+    EXPECT_EQ(markers[0]->text(), "t : 19900  Y : -1");
+    EXPECT_EQ(markers[1]->text(), "t : 3,1416  Y : 0400h");
+    EXPECT_EQ(markers[1]->pos(), w->chart(2)->mapTo(w.get(), QPoint(10, 20)));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return w->findChildren<QLabel*>("TMarker").isEmpty(); }, 7000));
+}
+
+TEST_F(GrafikformTest, GraphDataExportWithTheOverwriteQuestion) {
+    auto w = make();
+    w->show();
+    shell.plug = 0x00BE;
+    w->settings().channelAddress = {0x100, 0x102, 0x104, 0x106};
+    w->settings().vartyp = {0, 1, 2, 3};
+    const QString path = shell.project + "x.gda";
+    dialogs.answerSaveFile(path);
+    w->action("GraphikdateninDateiabspeichern")->trigger();
+
+    const QByteArray expected = TextFile::readBytes(ZORL_GRAPHS_FIXTURES "/newwindow.gda")
+                                    .replace("@PATH@", path.toLatin1());
+    EXPECT_EQ(TextFile::readBytes(path), expected);
+    EXPECT_EQ(dialogs.shown().last().filter, "*.gda|*.gda");
+    EXPECT_EQ(dialogs.shown().last().initialFolder, shell.project);
+
+    // An existing file: No keeps it, Yes replaces it.
+    TextFile::writeLines(path, {"old"});
+    dialogs.answerSaveFile(path);
+    dialogs.answerYesNo(false);
+    w->action("GraphikdateninDateiabspeichern")->trigger();
+    EXPECT_EQ(dialogs.lastText(), "Datei exists -\nDatei overwrite?");
+    EXPECT_EQ(TextFile::readBytes(path), "old\r\n");
+    dialogs.answerSaveFile(path);
+    dialogs.answerYesNo(true);
+    w->action("GraphikdateninDateiabspeichern")->trigger();
+    EXPECT_EQ(TextFile::readBytes(path), expected);
+}
+
+TEST_F(GrafikformTest, SettingsFilesThroughTheFileMenu) {
+    auto w = make();
+    w->show();
+    w->settings().zuord.varname[7] = "trigger";
+    const QString path = shell.project + "s.gfk";
+    dialogs.answerSaveFile(path);
+    w->action("saveas")->trigger();
+    EXPECT_EQ(dialogs.shown().last().filter, "*.gfk|*.gfk");
+    EXPECT_EQ(TextFile::readLines(path).size(), 83);
+
+    w->settings().zuord.varname[7] = "other";
+    dialogs.answerOpenFile(shell.project + "none.gfk"); // missing: nothing happens
+    w->action("open")->trigger();
+    EXPECT_EQ(w->settings().zuord.varname[7], "other");
+    dialogs.answerOpenFile(path);
+    w->action("open")->trigger();
+    EXPECT_EQ(w->settings().zuord.varname[7], "trigger");
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+class GrafikformSimTest : public GrafikformTest {
+  protected:
+    void SetUp() override {
+        GrafikformTest::SetUp();
+        handle = kestro_init(sim.path().c_str(), 115200);
+        ASSERT_GT(handle, 0);
+        shell.handle = handle;
+        for (int i = 0; i < 5 && kestro_synchronisation(handle) != KESTRO_OK; ++i) {
+        }
+        sim.withController([](ctrlsim::Controller& c) {
+            c.setWord(0x0100, 0xFFFF);
+            c.setWord(0x0102, 0x8000);
+            c.setWord(0x0104, 0x4000);
+        });
+        shell.catalogLines = {"ch1=00100;1", "ch2=000F0;1", "trig=00106;1"};
+        shell.spez = {{"CH3", "104"}};
+        sim.clearLog();
+    }
+    void TearDown() override { kestro_close(handle); }
+
+    // Names the recorded variables: ch2 through an index, ch3 from the
+    // special function register list.
+    std::unique_ptr<Tgrafikform> recordingWindow() {
+        auto w = make();
+        w->show();
+        TZuord& z = w->settings().zuord;
+        for (int k = 0; k < 4; ++k) {
+            z.varname[k * 4 + 0] = "ch1";
+            z.varname[k * 4 + 1] = "ch2[$12]";
+            z.varname[k * 4 + 2] = "CH3";
+            z.varname[k * 4 + 3] = "trig";
+        }
+        z.varitemindex = {0, 1, 2, 5, 0, 1, 2, 5, 0, 1, 2, 5, 0, 1, 2, 5};
+        z.koordenable = {true, true, true, false};
+        w->settings().vartyp = {0, 1, 2, 0};
+        w->settings().timeBase = 2;
+        w->settings().triggerFlags = GraphSettings::kManualMode;
+        w->settings().triggerLevel = 0x1234;
+        w->ResolveChannels();
+        return w;
+    }
+
+    bool waitForCaption(Tgrafikform& w, const QString& caption) {
+        return QTest::qWaitFor([&] { return w.startItem()->text() == caption; }, 8000);
+    }
+
+    static std::pair<double, double> extent(Chart* c) {
+        double lo = 0, hi = 0;
+        c->valueExtent(lo, hi);
+        return {lo, hi};
+    }
+
+    ctrlsim::PtySimulator sim;
+    int32_t handle = 0;
+};
+
+TEST_F(GrafikformSimTest, RecordingSendsTheResolvedSettingsAndPlotsConvertedSamples) {
+    auto w = recordingWindow();
+    EXPECT_EQ(w->settings().channelAddress, (std::array<uint16_t, 4>{0x100, 0x102, 0x104, 0x106}));
+    // Automatic mode for the simulator, so it records at once.
+    w->settings().triggerFlags = 0;
+    w->startItem()->trigger();
+    EXPECT_EQ(w->startItem()->text(), "Grafic started");
+    EXPECT_TRUE(w->timer1()->isActive());
+    const Bytes log = sim.log();
+    ASSERT_GE(log.size(), 19u);
+    EXPECT_EQ(Bytes(log.begin(), log.begin() + 19),
+              (Bytes{0x0B, 0x00, 0x02, 0x00, 0x00, 0x12, 0x34, 0x02, 0x01, 0x06, //
+                     0x03, 0x01, 0x00, 0x04, 0x01, 0x02, 0x05, 0x01, 0x04}));
+
+    ASSERT_TRUE(waitForCaption(*w, "Start"));
+    EXPECT_FALSE(w->timer1()->isActive());
+    EXPECT_EQ(w->samples().rows[0][199], 65535.0);
+    EXPECT_EQ(w->samples().rows[2][0], 16384.0);
+    // Chart 1 "D": -1, -32768 and 16384; chart 2 "U"; chart 3 "F".
+    EXPECT_EQ(extent(w->chart(1)), (std::pair{-32768.0, 16384.0}));
+    EXPECT_EQ(extent(w->chart(2)), (std::pair{16384.0, 65535.0}));
+    EXPECT_EQ(extent(w->chart(3)), (std::pair{-1.0, 0.5}));
+    EXPECT_EQ(w->chart(3)->valueAxisTitle(), "float point");
+    EXPECT_EQ(w->chart(1)->timeMax(), 398.0);
+}
+
+TEST_F(GrafikformSimTest, AReadFailingOnceStillPlotsTwiceLeavesTheCurves) {
+    auto w = recordingWindow();
+    w->settings().triggerFlags = 0;
+    const auto before = extent(w->chart(1));
+
+    // Starts a run, waits for the samples and ticks by hand with the read's
+    // first byte echoed wrong. On a loaded machine a ready query or the
+    // second read can miss a byte time too; such a run is started again.
+    auto startWithFailingRead = [&] {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            w->action("grafikstart")->trigger();
+            w->timer1()->stop();
+            for (int i = 0; i < 300; ++i) {
+                uint8_t ready = 0;
+                if (kestro_graphik_bereit(handle, &ready) == KESTRO_OK && ready == 0xFD)
+                    break;
+                QTest::qWait(10);
+            }
+            sim.wrongEcho(2);
+            w->Timer1event();
+            if (w->recording().state() == 2)
+                return true;
+            sim.clearFaults();
+        }
+        return false;
+    };
+
+    // Twice.
+    ASSERT_TRUE(startWithFailingRead());
+    EXPECT_EQ(w->startItem()->text(), "Grafics data transfer");
+    EXPECT_TRUE(w->recording().running());
+    sim.wrongEcho(0);
+    w->Timer1event();
+    EXPECT_FALSE(w->recording().running());
+    EXPECT_EQ(w->startItem()->text(), "Grafics data transfer");
+    EXPECT_EQ(extent(w->chart(1)), before);
+
+    // Once: the second read plots.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_TRUE(startWithFailingRead());
+        w->Timer1event();
+        if (w->startItem()->text() == "Start")
+            break;
+    }
+    EXPECT_EQ(w->startItem()->text(), "Start");
+    EXPECT_EQ(extent(w->chart(1)), (std::pair{-32768.0, 16384.0}));
+}
+
+TEST_F(GrafikformSimTest, SettingsDialogStartsTheRecordingItConfigured) {
+    Tgrafikinitform dialog(shell);
+    shell.graphDialog = &dialog;
+    sim.withController([](ctrlsim::Controller& c) { c.setWord(0x0106, 0x2000); });
+    auto w = recordingWindow();
+    w->settings().channelAddress = {};
+    w->settings().triggerFlags = 0; // automatic: the simulator records at once
+    // A variable dragged from the variable list becomes channel 3.
+    dialog.runModal = [](Tgrafikinitform& d) {
+        d.show();
+        d.nameBoxDragDrop(3, DragSource{"varlistform", "StringGrid", {"7", "00106", "trig"}});
+        d.Button6Click();
+    };
+    w->grafikinitclick();
+    EXPECT_EQ(w->settings().zuord.varname[2], "trig");
+    EXPECT_EQ(w->settings().zuord.varname[14], "trig");
+    // Resolved again after the dialog; the dialog's "Time base" had 2.
+    EXPECT_EQ(w->settings().channelAddress, (std::array<uint16_t, 4>{0x100, 0x102, 0x106, 0x106}));
+    EXPECT_EQ(w->settings().timeBase, 2);
+    EXPECT_EQ(w->startItem()->text(), "Grafic started");
+    EXPECT_TRUE(w->timer1()->isActive());
+    ASSERT_TRUE(waitForCaption(*w, "Start"));
+    EXPECT_EQ(w->samples().rows[2][0], 8192.0);
+    // Chart 3 ("F") shows the new channel 3 (0x2000 / 32768) beside channels 1 and 2.
+    EXPECT_EQ(extent(w->chart(3)), (std::pair{-1.0, 0.25}));
+}
+
+} // namespace
