@@ -9,6 +9,8 @@
 #include "catalogs/valuelisteditor.h"
 #include "common/dragsource.h"
 #include "common/stringgrid.h"
+#include "graphs/tgrafikform.h"
+#include "graphs/tgrafikinitform.h"
 #include "values/representation.h"
 #include "values/tanzeigeform.h"
 #include "values/teingabeform.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
@@ -59,16 +62,20 @@ QList<QObject*> orderEntries(Tvarlistform& varlist) {
     return list;
 }
 
-bool dropAt(StringGrid* target, int col, int row, const DragSource& source) {
-    const QPoint pos = target->visualRect(target->model()->index(row, col)).center();
+bool dropOn(QWidget* target, const QPoint& pos, const DragSource& source) {
     std::unique_ptr<QMimeData> mime(toMime(source));
     QDragEnterEvent enter(pos, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(target->viewport(), &enter);
+    QApplication::sendEvent(target, &enter);
     QDragMoveEvent move(pos, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(target->viewport(), &move);
+    QApplication::sendEvent(target, &move);
     QDropEvent drop(pos, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(target->viewport(), &drop);
+    QApplication::sendEvent(target, &drop);
     return drop.isAccepted();
+}
+
+bool dropAt(StringGrid* target, int col, int row, const DragSource& source) {
+    return dropOn(target->viewport(), target->visualRect(target->model()->index(row, col)).center(),
+                  source);
 }
 
 class Program : public AppFixture {
@@ -99,6 +106,10 @@ class Program : public AppFixture {
         monitor().timer1()->stop();
         connectAndPoll();
         monitor().timer2()->stop();
+    }
+    Tgrafikform* graphicWindow(const char* name) {
+        WorkingWindow* w = main().registry().find(QString::fromLatin1(name));
+        return w ? qobject_cast<Tgrafikform*>(w->widget()) : nullptr;
     }
     Tanzeigeform* valueWindow(const char* name) {
         WorkingWindow* w = main().registry().find(QString::fromLatin1(name));
@@ -221,11 +232,14 @@ TEST_F(Engineering, BuildsAProjectFromAnEmptyFolderThatComesBackAsStored) {
 
     main().Anzeigefensterhinzufgen1Click();
     main().Parameterfensterhinzufgen1Click();
+    main().Grafikfensterhinzufgen1Click();
     Tanzeigeform* display = valueWindow("anzeige0");
     auto* parameter = static_cast<Teingabeform*>(valueWindow("eingabe0"));
-    ASSERT_TRUE(display && parameter);
+    Tgrafikform* graphic = graphicWindow("grafik0");
+    ASSERT_TRUE(display && parameter && graphic);
     EXPECT_FALSE(display->locked());
     EXPECT_FALSE(parameter->locked());
+    EXPECT_FALSE(graphic->locked());
 
     openSio();
     ASSERT_EQ(forms->varlistform().grid()->cell(1, 2), QStringLiteral("00102"));
@@ -261,14 +275,38 @@ TEST_F(Engineering, BuildsAProjectFromAnEmptyFolderThatComesBackAsStored) {
     const GridData displayCells = dg->data();
     const GridData parameterCells = pg->data();
 
+    // Record speed: the settings dialog shows the variable list, speed is
+    // dragged onto channel 1, "Start and close"; closing the dialog closes
+    // the list it opened.
+    forms->varlistform().hide();
+    auto* settings = static_cast<Tgrafikinitform*>(main().graphSettingsDialog());
+    ASSERT_NE(settings, nullptr);
+    settings->runModal = [&](Tgrafikinitform& d) {
+        d.show();
+        d.findChild<QAction*>(QStringLiteral("Variablenliste1"))->trigger();
+        EXPECT_TRUE(forms->varlistform().isVisible());
+        vg->setCurrent(2, 1);
+        EXPECT_TRUE(dropOn(d.nameBox(1), d.nameBox(1)->rect().center(), identifyDragSource(vg)));
+        d.Button6Click();
+    };
+    graphic->grafikinitclick();
+    EXPECT_FALSE(forms->varlistform().isVisible());
+    EXPECT_EQ(graphic->settings().zuord.varname[0], QStringLiteral("speed"));
+    EXPECT_EQ(graphic->settings().channelAddress[0], 0x0100);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return graphic->startItem()->text() == QStringLiteral("Start"); }, 8000));
+    EXPECT_EQ(graphic->samples().rows[0][0], 1200.0);
+    EXPECT_EQ(graphic->samples().rows[0][199], 1200.0);
+
     main().close();
     const auto written = files();
-    for (const char* name : {"zorl_mon.prj", "complist.txt", "anzeige0.txt", "eingabe0.txt"})
+    for (const char* name :
+         {"zorl_mon.prj", "complist.txt", "anzeige0.txt", "eingabe0.txt", "grafik0.txt"})
         EXPECT_EQ(written.count(QString::fromLatin1(name)), 1u) << name;
     EXPECT_TRUE(fileBytes(projectFolder() + QStringLiteral("zorl_mon.prj"))
                     .contains("spezfuncname=regs.txt\r\n"));
     EXPECT_TRUE(fileBytes(projectFolder() + QStringLiteral("complist.txt"))
-                    .endsWith("anzform=1\r\neingabeform=1\r\ngrafikform=0\r\n"));
+                    .endsWith("anzform=1\r\neingabeform=1\r\ngrafikform=1\r\n"));
 
     // Reopened in engineering mode: everything back, still open to changes.
     reopen(true);
@@ -279,6 +317,10 @@ TEST_F(Engineering, BuildsAProjectFromAnEmptyFolderThatComesBackAsStored) {
     EXPECT_EQ(display->grid()->data(), displayCells);
     EXPECT_EQ(parameter->grid()->data(), parameterCells);
     EXPECT_EQ(ui().Label1->text(), QStringLiteral("regs.txt"));
+    graphic = graphicWindow("grafik0");
+    ASSERT_NE(graphic, nullptr);
+    EXPECT_FALSE(graphic->locked());
+    EXPECT_EQ(graphic->settings().zuord.varname[0], QStringLiteral("speed"));
     main().close();
     EXPECT_EQ(files(), written);
 
@@ -289,6 +331,8 @@ TEST_F(Engineering, BuildsAProjectFromAnEmptyFolderThatComesBackAsStored) {
     ASSERT_NE(display, nullptr);
     EXPECT_TRUE(display->locked());
     EXPECT_EQ(display->grid()->data(), displayCells);
+    ASSERT_NE(graphicWindow("grafik0"), nullptr);
+    EXPECT_TRUE(graphicWindow("grafik0")->locked());
     main().close();
     EXPECT_EQ(files(), written);
 }
