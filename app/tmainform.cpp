@@ -378,7 +378,7 @@ void Tmainform::closeproject1Click() {
             b->setEnabled(false);
         ui_.recentproject1->setEnabled(true);
         ui_.openproject1->setEnabled(true);
-        // Only engineering mode ever shows these two enabled.
+        // Engineering mode may make or close the next project.
         if (engineering_) {
             ui_.newProject1->setEnabled(true);
             ui_.closeproject1->setEnabled(true);
