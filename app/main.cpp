@@ -17,6 +17,11 @@ int main(int argc, char* argv[]) {
                        "bytes back to back needs 1."),
         QStringLiteral("N"));
     parser.addOption(step);
+    const QCommandLineOption engineering(
+        QStringLiteral("engineering"),
+        QStringLiteral("Engineering mode: build and change projects in the program itself "
+                       "(new project, adding windows, the variable lists)."));
+    parser.addOption(engineering);
     parser.process(app);
     if (parser.isSet(step)) {
         // The library reads it whenever it opens a port, and none is open yet.
@@ -28,6 +33,6 @@ int main(int argc, char* argv[]) {
         }
         qputenv("KESTRO_STEP", QByteArray::number(n));
     }
-    ProgramForms forms;
+    ProgramForms forms(parser.isSet(engineering));
     return forms.run();
 }

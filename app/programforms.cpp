@@ -12,8 +12,8 @@
 #include <QApplication>
 #include <QWidget>
 
-ProgramForms::ProgramForms() {
-    mainform_ = std::make_unique<Tmainform>();
+ProgramForms::ProgramForms(bool engineering) {
+    mainform_ = std::make_unique<Tmainform>(engineering);
     titelform_ = std::make_unique<Ttitelform>();
     grafikinitform_.reset(createGraphSettingsDialog(*mainform_));
     varlistform_ = std::make_unique<Tvarlistform>(*mainform_);

@@ -17,7 +17,8 @@ class QWidget;
 // list, the about box, the address list and the additional variable list.
 class ProgramForms {
   public:
-    ProgramForms();
+    // engineering: the program builds projects itself (zorl_mon --engineering).
+    explicit ProgramForms(bool engineering = false);
     ~ProgramForms();
     ProgramForms(const ProgramForms&) = delete;
     ProgramForms& operator=(const ProgramForms&) = delete;

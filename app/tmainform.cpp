@@ -53,10 +53,11 @@ ConnectionMonitor::Controls controlsOf(const MainformUi& ui) {
 
 } // namespace
 
-Tmainform::Tmainform(QWidget* parent)
+Tmainform::Tmainform(bool engineering, QWidget* parent)
     : QMainWindow(parent),
       registry_((ui_.setupUi(this), new WindowRegistry(*this, this, ui_.Fenster1))),
-      project_(*registry_), monitor_(new ConnectionMonitor(controlsOf(ui_), *this, this)) {
+      project_(*registry_), monitor_(new ConnectionMonitor(controlsOf(ui_), *this, this)),
+      engineering_(engineering) {
     move(249, 97);
     setFixedSize(MainformUi::clientWidth,
                  MainformUi::clientHeight + menuBar()->sizeHint().height());
@@ -118,7 +119,9 @@ void Tmainform::showEvent(QShowEvent* event) {
 }
 
 void Tmainform::FormShow() {
-    setWindowTitle(QStringLiteral("zorl_monitor_nr"));
+    // Engineering mode keeps the designed caption.
+    setWindowTitle(engineering_ ? QStringLiteral("zorl_monitor")
+                                : QStringLiteral("zorl_monitor_nr"));
     setAccessibleName(windowTitle());
 
     project_.setFolder(ProjectKeys::folderOf(ProjectFiles::recentFileName()));
@@ -142,11 +145,16 @@ void Tmainform::FormShow() {
 
     monitor_->timer3()->stop();
 
-    // Nothing enables these again in this run.
-    for (QAction* a : {ui_.newProject1, ui_.closeproject1, ui_.Anzeigefensterhinzufgen1,
-                       ui_.Grafikfensterhinzufgen1, ui_.Parameterfensterhinzufgen1, ui_.variablen1})
-        a->setEnabled(false);
-    ui_.Button3->setEnabled(false);
+    // The operator's configuration builds nothing: nothing enables these
+    // again in this run. Engineering mode leaves them to their own rules.
+    if (!engineering_) {
+        for (QAction* a :
+             {ui_.newProject1, ui_.closeproject1, ui_.Anzeigefensterhinzufgen1,
+              ui_.Grafikfensterhinzufgen1, ui_.Parameterfensterhinzufgen1, ui_.variablen1})
+            a->setEnabled(false);
+        ui_.Button3->setEnabled(false);
+    }
+    enableProjectEntries();
 
     ui_.GroupBox2->setTitle(QStringLiteral("edit sio-interface"));
     ui_.GroupBox2->setAccessibleName(ui_.GroupBox2->title());
@@ -281,6 +289,7 @@ void Tmainform::openproject1Click() {
         ProjectFiles::setRecentFileName(fileName);
         project_.loadKeys(fileName);
         project_.setActive(true);
+        enableProjectEntries();
         applyKeys();
         project_.setFolder(ProjectKeys::folderOf(fileName));
         setRecentCaption();
@@ -298,6 +307,7 @@ void Tmainform::recentproject1Click() {
         project_.setFolder(dash < 0 ? QString() : caption.mid(dash + 3));
         project_.loadKeys(project_.folder() + QLatin1String(ProjectFiles::projectFileName));
         project_.setActive(true);
+        enableProjectEntries();
         applyKeys();
         LoadSpezList();
         ui_.Button1->setEnabled(true);
@@ -314,6 +324,8 @@ void Tmainform::loadProjectWindows() {
     // One project per run: nothing opens a second one.
     ui_.recentproject1->setEnabled(false);
     ui_.openproject1->setEnabled(false);
+    ui_.newProject1->setEnabled(false);
+    ui_.closeproject1->setEnabled(false);
 }
 
 void Tmainform::newProject1Click() {
@@ -337,6 +349,7 @@ void Tmainform::newProject1Click() {
         project_.keys().clear();
         project_.setFolder(folder);
         project_.setActive(true);
+        enableProjectEntries();
         setRecentCaption();
         ui_.Button1->setEnabled(true);
         spezName_.clear();
@@ -356,6 +369,7 @@ void Tmainform::closeproject1Click() {
         }
         // Nothing of this run may be written over this folder any more.
         project_.setActive(false);
+        enableProjectEntries();
         monitor_->Button2Click();
         registry_->destroyAll();
         LoadSpezList();
@@ -364,10 +378,27 @@ void Tmainform::closeproject1Click() {
             b->setEnabled(false);
         ui_.recentproject1->setEnabled(true);
         ui_.openproject1->setEnabled(true);
+        // Engineering mode may make or close the next project.
+        if (engineering_) {
+            ui_.newProject1->setEnabled(true);
+            ui_.closeproject1->setEnabled(true);
+        }
     });
 }
 
 // ---- windows
+
+void Tmainform::enableProjectEntries() {
+    if (!engineering_)
+        return;
+    // A window belongs to a project: made without one, it would write its
+    // file into whatever folder the last project left behind.
+    const bool open = project_.active();
+    for (QAction* a : {ui_.Anzeigefensterhinzufgen1, ui_.Parameterfensterhinzufgen1,
+                       ui_.Grafikfensterhinzufgen1})
+        a->setEnabled(open);
+    ui_.Button3->setEnabled(open);
+}
 
 void Tmainform::Anzeigefensterhinzufgen1Click() {
     registry_->add(WindowKind::Display, project_.folder());

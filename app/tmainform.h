@@ -23,7 +23,7 @@ class WindowRegistry;
 class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::Host {
     Q_OBJECT
   public:
-    explicit Tmainform(QWidget* parent = nullptr);
+    explicit Tmainform(bool engineering = false, QWidget* parent = nullptr);
     ~Tmainform() override;
 
     // The single-instance windows, created after the main window.
@@ -71,6 +71,7 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
     void focusMain() override;
     void closeMain() override;
     const QList<QIcon>& imageList() const override { return images_; }
+    bool engineering() const override { return engineering_; }
 
   signals:
     void closed();
@@ -122,6 +123,8 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
 
     void connectUi();
     void applyKeys();
+    // Engineering mode: the entries that add to a project wait for one.
+    void enableProjectEntries();
     void setBeepChoice(bool beep);
     void setRecentCaption();
     void showProjectFolder(bool shortened);
@@ -143,4 +146,5 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
     QList<QIcon> images_;
     std::function<void()> beeper_;
     bool closedOnce_ = false;
+    const bool engineering_;
 };

@@ -92,7 +92,8 @@ WorkingWindow* WindowRegistry::recreate(const Complist::Window& stored, const QS
     WorkingWindow* window = create(*kind, stored.name, stored.title, folder);
     if (!window)
         return nullptr;
-    window->setLocked(true);
+    // Engineering mode goes on building the windows it recreates.
+    window->setLocked(!shell_.engineering());
     addEntry(stored.name, stored.title);
     QWidget* w = window->widget();
     if (stored.left || stored.top)

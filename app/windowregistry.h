@@ -37,7 +37,8 @@ class WindowRegistry : public QObject {
     // A new window with the kind's next number, shown. Nothing when the
     // kind has no factory or its next name is already taken.
     WorkingWindow* add(WindowKind kind, const QString& folder);
-    // A window from a project's window list: locked, placed and shown.
+    // A window from a project's window list: locked (except in engineering
+    // mode), placed and shown.
     // Refused (nothing) when the name is no valid window name, its kind has
     // no factory, or a window of that name exists already.
     WorkingWindow* recreate(const Complist::Window& stored, const QString& folder);

@@ -49,8 +49,9 @@ Tvarlistform::Tvarlistform(Shell& shell, QWidget* parent)
         addNamedAction(edit, "variables in alphabetic order", "alphabetischordnen1");
     nachAdressenordnen1_ =
         addNamedAction(edit, "variables in adress number order", "nachAdressenordnen1");
+    // Only engineering mode lets the user reorder the list.
     for (QAction* a : {nachvarlistordnen1_, alphabetischordnen1_, nachAdressenordnen1_})
-        a->setEnabled(false);
+        a->setEnabled(shell.engineering());
     connect(nachvarlistordnen1_, &QAction::triggered, this, &Tvarlistform::nachvarlistordnen1Click);
     connect(alphabetischordnen1_, &QAction::triggered, this,
             &Tvarlistform::alphabetischordnen1Click);

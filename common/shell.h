@@ -53,6 +53,11 @@ class Shell {
     virtual void showZuvarlist() = 0;
     virtual void showSpezlist() = 0;
 
+    // Engineering mode: projects and windows are built in the program, so
+    // the entries that do it are enabled and recreated windows stay
+    // unlocked. Off in the operator's configuration.
+    virtual bool engineering() const { return false; }
+
     // The graph settings dialog, the one instance all graphic windows share
     // (a Tgrafikinitform); none in a build without graphic windows.
     virtual QWidget* graphSettingsDialog() { return nullptr; }

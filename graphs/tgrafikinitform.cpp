@@ -384,9 +384,11 @@ void Tgrafikinitform::showEvent(QShowEvent* event) {
 }
 
 void Tgrafikinitform::FormShow() {
-    variablenliste1_->setEnabled(false);
-    zuvarlist1_->setEnabled(false);
-    spezlist1_->setEnabled(false);
+    // Only engineering mode lets the dialog open the lists to drag from.
+    const bool lists = shell_.engineering();
+    variablenliste1_->setEnabled(lists);
+    zuvarlist1_->setEnabled(lists);
+    spezlist1_->setEnabled(lists);
     if (firstShow_) {
         staticText9_->setText(QStringLiteral("1000.0"));
         staticText10_->setText(QStringLiteral("N"));

@@ -24,6 +24,7 @@ class TestShell : public Shell {
     std::array<uint16_t, 256> table{};
     uint16_t plug = 0;
     QWidget* graphDialog = nullptr;
+    bool engineeringMode = false;
 
     int32_t portHandle() const override { return handle; }
     bool portOpen() const override { return handle > 0; }
@@ -54,6 +55,7 @@ class TestShell : public Shell {
                 return v;
         return std::nullopt;
     }
+    bool engineering() const override { return engineeringMode; }
     void showVarlist() override { calls << "showVarlist"; }
     void closeVarlist() override { calls << "closeVarlist"; }
     void showZuvarlist() override { calls << "showZuvarlist"; }

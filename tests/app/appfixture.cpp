@@ -58,7 +58,7 @@ void FakeWindow::closeAndStore() {
     hide();
 }
 
-AppFixture::AppFixture() {
+AppFixture::AppFixture(bool engineering) {
     testApp();
     FakeWindow::calls().clear();
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
@@ -66,7 +66,7 @@ AppFixture::AppFixture() {
     sim = std::make_unique<ctrlsim::PtySimulator>();
     qputenv("KESTRO_COM1", QByteArray::fromStdString(sim->path()));
     dialogs = std::make_unique<ScriptedDialogs>();
-    forms = std::make_unique<ProgramForms>();
+    forms = std::make_unique<ProgramForms>(engineering);
     main().setBeeper([this] { ++beeps; });
     main().show();
 }

@@ -63,7 +63,8 @@ class FakeWindow : public QWidget, public WorkingWindow {
 
 class AppFixture {
   public:
-    AppFixture();
+    // engineering: the program as started with --engineering.
+    explicit AppFixture(bool engineering = false);
     ~AppFixture();
 
     Tmainform& main() const { return forms->mainform(); }

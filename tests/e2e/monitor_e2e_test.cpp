@@ -3,11 +3,14 @@
 // "Open sio", "&Close all". What the program leaves in its start folder and
 // project folder shows that it connected, resolved and saved.
 
+#include "values/gridfile.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -146,6 +149,39 @@ class MonitorEndToEnd : public ::testing::Test {
              "1"});
     }
 
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Geometry geometryOf(const QString& window) {
+        Geometry g;
+        for (const QString& line : xdo({"getwindowgeometry", "--shell", window}).split(u'\n')) {
+            const int value = line.section(u'=', 1).toInt();
+            if (line.startsWith("X="))
+                g.x = value;
+            else if (line.startsWith("Y="))
+                g.y = value;
+            else if (line.startsWith("WIDTH="))
+                g.width = value;
+            else if (line.startsWith("HEIGHT="))
+                g.height = value;
+        }
+        return g;
+    }
+    QString waitForWindow(const QString& caption) {
+        return xdo({"search", "--sync", "--name", u'^' + caption + u'$'}).section(u'\n', 0, 0);
+    }
+    void key(const QString& window, const QStringList& keys) {
+        xdo({"windowfocus", "--sync", window});
+        for (const QString& k : keys) {
+            xdo({"key", k});
+            QThread::msleep(300);
+        }
+    }
+    void click(int x, int y) {
+        xdo({"mousemove", QString::number(x), QString::number(y), "click", "1"});
+        QThread::msleep(300);
+    }
+
     QStringList simulatorOptions_;
     QString xdotool_, display_, device_, project_, start_, window_;
     QTemporaryDir root_;
@@ -235,12 +271,12 @@ TEST(MonitorCommandLine, HelpVersionAndStep) {
         int exitCode;
         const char* output; // expected in stdout and stderr together
     };
-    for (const Case& c :
-         {Case{{"--help"}, 0, "--step <N>"}, Case{{"--version"}, 0, "zorl_mon 1.06(9.12..2005)"},
-          Case{{"--step", "0"}, 1, "--step takes a whole number from 1 to 100"},
-          Case{{"--step", "101"}, 1, "--step takes a whole number from 1 to 100"},
-          Case{{"--step", "x"}, 1, "--step takes a whole number from 1 to 100"},
-          Case{{"--stepp", "5"}, 1, "Unknown option"}}) {
+    for (const Case& c : {Case{{"--help"}, 0, "--step <N>"}, Case{{"--help"}, 0, "--engineering"},
+                          Case{{"--version"}, 0, "zorl_mon 1.06(9.12..2005)"},
+                          Case{{"--step", "0"}, 1, "--step takes a whole number from 1 to 100"},
+                          Case{{"--step", "101"}, 1, "--step takes a whole number from 1 to 100"},
+                          Case{{"--step", "x"}, 1, "--step takes a whole number from 1 to 100"},
+                          Case{{"--stepp", "5"}, 1, "Unknown option"}}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -284,4 +320,89 @@ TEST_F(MonitorEndToEnd, CloseAllEndsAlsoWhenAWindowCannotStoreItsFile) {
     EXPECT_EQ(program_.exitCode(), 0);
     EXPECT_EQ(reports, 1);
     EXPECT_TRUE(readText(project_ + "complist.txt").startsWith("#anzeige1;display window1\r\n"));
+}
+
+// Engineering mode from nothing: no recent project, an empty folder. The
+// user makes a new project, brings varlist.txt along, adds a display window,
+// shows the variable list from it, opens the port and drags a variable into
+// the window, which then shows the controller's value.
+TEST_F(MonitorEndToEnd, EngineeringBuildsAOneWindowProjectFromAnEmptyFolder) {
+    ASSERT_TRUE(QFile::remove(root_.path() + QStringLiteral("/config/Tovi/zorl_mon.conf")));
+    const QString folder = root_.path() + QStringLiteral("/new/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    program_.start(QStringLiteral(ZORL_MON_PATH), {"--engineering"});
+    ASSERT_TRUE(program_.waitForStarted(5000));
+    window_ = waitForWindow(QStringLiteral("zorl_monitor"));
+    ASSERT_FALSE(window_.isEmpty()) << "the main window did not appear";
+
+    // "&File", "New project": the dialog proposes zorl_mon.prj; give it the folder.
+    key(window_, {"alt+f", "Return"});
+    ASSERT_FALSE(waitForWindow(QStringLiteral("New project")).isEmpty());
+    xdo({"key", "ctrl+a"});
+    xdo({"type", folder + QStringLiteral("zorl_mon.prj")});
+    xdo({"key", "Return"});
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(folder + "zorl_mon.prj"); }, 5000));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(DEMO_DIR "/project/varlist.txt"), folder + "varlist.txt"));
+
+    // "&Edit", "Add display window".
+    key(window_, {"alt+e", "Return"});
+    const QString display = waitForWindow(QStringLiteral("display window0"));
+    ASSERT_FALSE(display.isEmpty());
+    xdo({"windowmove", "--sync", display, "650", "100"});
+    // Its "Edit", "Show variable list".
+    key(display, {"alt+f", "Right", "Down", "Return"});
+    const QString varlist = waitForWindow(QStringLiteral("variable list"));
+    ASSERT_FALSE(varlist.isEmpty());
+    xdo({"windowmove", "--sync", varlist, "200", "300"});
+    // Its "edit", "variables in 'varlist.txt' order".
+    const Geometry v = geometryOf(varlist);
+    click(v.x + 45, v.y + 10);
+    xdo({"key", "Down"});
+    xdo({"key", "Return"});
+
+    // "Open sio", then wait for the connection's catalog.
+    const Geometry m = geometryOf(window_);
+    click(m.x + 72, m.y + m.height - 120 + 36);
+    const QString catalog = start_ + QStringLiteral("v.txt");
+    ASSERT_TRUE(waitFor([&] { return readText(catalog).contains("n_soll=00400;3000"); }, 10000))
+        << "no connection: " << readText(catalog).toStdString();
+
+    // Drag the first variable (n_soll) onto the window's first row, with
+    // the mouse moving on the way as a hand would.
+    const Geometry d = geometryOf(display);
+    const QPoint from(v.x + 150, v.y + 25 + 20 + 10);
+    const QPoint to(d.x + 100, d.y + 25 + 30 + 20 + 10);
+    xdo({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    QThread::msleep(300);
+    for (int i = 1; i <= 10; ++i) {
+        const QPoint p = from + (to - from) * i / 10;
+        xdo({"mousemove", QString::number(p.x()), QString::number(p.y())});
+        QThread::msleep(50);
+    }
+    QThread::msleep(300);
+    xdo({"mouseup", "1"});
+    // A few polls.
+    QThread::msleep(1500);
+
+    key(window_, {"alt+f", "c"});
+    ASSERT_TRUE(program_.waitForFinished(10000)) << "\"&Close all\" did not end the program";
+    EXPECT_EQ(program_.exitCode(), 0);
+
+    const QString complist = readText(folder + "complist.txt");
+    EXPECT_TRUE(complist.startsWith("#anzeige0;display window0\r\n")) << complist.toStdString();
+    EXPECT_TRUE(complist.endsWith("anzform=1\r\neingabeform=0\r\ngrafikform=0\r\n"));
+    QFile contents(folder + "anzeige0.txt");
+    ASSERT_TRUE(contents.open(QIODevice::ReadOnly));
+    const QStringList lines = GridFile::decode(contents.readAll());
+    // Column count, row count, the widths, then the rows.
+    ASSERT_GT(lines.size(), 2);
+    const int rowLine = 2 + lines[0].toInt();
+    ASSERT_GT(lines.size(), rowLine);
+    const QStringList row = lines[rowLine].split(u'\t');
+    ASSERT_GE(row.size(), 3) << lines[rowLine].toStdString();
+    EXPECT_EQ(row[0], QStringLiteral("00400"));
+    EXPECT_EQ(row[1], QStringLiteral("n_soll"));
+    // The controller's value, read while the port was open.
+    EXPECT_EQ(row[2].trimmed(), QStringLiteral("16384"));
 }

@@ -342,6 +342,38 @@ TEST_F(InitFormTest, DropsFromTheThreeListsOpenedBeforeTheDialog) {
     EXPECT_EQ(s.channelAddress, (std::array<uint16_t, 4>{1, 2, 3, 4}));
 }
 
+// Engineering mode: the "&Edit" entries show the lists, and closing the
+// dialog closes the variable list and the register list it opened.
+TEST_F(InitFormTest, EngineeringModeOpensTheListsAndClosingClosesWhatItOpened) {
+    shell.engineeringMode = true;
+    Tspezvarlistform spez(shell);
+    GraphSettings s = freshWindow();
+    exchange(
+        s,
+        [&] {
+            for (const char* a :
+                 {"Variablenliste1", "callzustzlichevariablelist1", "SpezialVariablenListe1"}) {
+                ASSERT_TRUE(action(a)->isEnabled()) << a;
+                action(a)->trigger();
+            }
+            // The shell's stand-in shows nothing; the register list is real.
+            spez.show();
+            EXPECT_EQ(shell.calls, QStringList({"showVarlist", "showZuvarlist", "showSpezlist"}));
+        },
+        [&] { button(7)->click(); });
+    EXPECT_EQ(shell.calls,
+              QStringList({"showVarlist", "showZuvarlist", "showSpezlist", "closeVarlist"}));
+    EXPECT_FALSE(spez.isVisible());
+
+    // Lists the dialog did not open stay open.
+    shell.calls.clear();
+    spez.show();
+    exchange(
+        s, [] {}, [&] { button(7)->click(); });
+    EXPECT_EQ(shell.calls, QStringList());
+    EXPECT_TRUE(spez.isVisible());
+}
+
 // The real modal run: the graphic window waits, the variable list opened
 // before stays usable and its drag lands in the dialog.
 TEST_F(InitFormTest, TheDialogBlocksOnlyItsGraphicWindow) {
