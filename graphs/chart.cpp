@@ -1,8 +1,11 @@
 #include "graphs/chart.h"
 
+#include "graphs/axislabels.h"
+
 #include <QEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QStaticText>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -15,23 +18,17 @@ const QColor kCurveColors[Chart::kCurves] = {QColor(0xFF, 0x00, 0x00), QColor(0x
 
 constexpr int kValueLabelRoom = 76;
 
-// Left-axis labels. Decimal charts get the library's labels; hexadecimal
-// charts ask the window for each next label value and its text, in that
-// order, label by label.
+// Left-axis labels: the ticker asks the window's rules for each next label
+// value and its text, in that order, label by label.
 class ValueTicker : public QCPAxisTicker {
   public:
-    bool hex = false;
-    Chart::NextLabel next;
-    Chart::LabelText text;
+    Chart::NextLabel next = [](int index, double value, double increment) {
+        return AxisLabels::nextDecimalLabel(index, value, increment);
+    };
+    Chart::LabelText text = [](double value) { return AxisLabels::decimalLabelText(value); };
 
-    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
-                  QVector<double>& ticks, QVector<double>* subTicks,
-                  QVector<QString>* tickLabels) override {
-        if (!hex || !next || !text) {
-            QCPAxisTicker::generate(range, locale, formatChar, precision, ticks, subTicks,
-                                    tickLabels);
-            return;
-        }
+    void generate(const QCPRange& range, const QLocale&, QChar, int, QVector<double>& ticks,
+                  QVector<double>* subTicks, QVector<QString>* tickLabels) override {
         ticks.clear();
         if (subTicks)
             subTicks->clear();
@@ -57,12 +54,73 @@ class ValueTicker : public QCPAxisTicker {
     }
 };
 
+// A legend line that lays its title out once, not at every plot: the title
+// rarely changes while the curves are redrawn at every recording.
+class LegendLine : public QCPPlottableLegendItem {
+  public:
+    using QCPPlottableLegendItem::QCPPlottableLegendItem;
+
+    QSize minimumOuterSizeHint() const override {
+        if (!mPlottable)
+            return {};
+        const QSize icon = mParentLegend->iconSize();
+        const QSize text = titleSize();
+        return QSize(icon.width() + mParentLegend->iconTextPadding() + text.width() +
+                         mMargins.left() + mMargins.right(),
+                     std::max(text.height(), icon.height()) + mMargins.top() + mMargins.bottom());
+    }
+
+  protected:
+    void draw(QCPPainter* painter) override {
+        if (!mPlottable)
+            return;
+        const QSize icon = mParentLegend->iconSize();
+        titleSize();
+        painter->setFont(getFont());
+        painter->setPen(QPen(getTextColor()));
+        painter->drawStaticText(
+            QPointF(mRect.x() + icon.width() + mParentLegend->iconTextPadding(), mRect.y()),
+            title_);
+        const QRect iconRect(mRect.topLeft(), icon);
+        painter->save();
+        painter->setClipRect(iconRect, Qt::IntersectClip);
+        // The curve's line across the icon, as the library draws it.
+        const double mid = iconRect.top() + iconRect.height() / 2.0;
+        painter->setPen(mPlottable->pen());
+        painter->drawLine(QLineF(iconRect.left(), mid, iconRect.right() + 5, mid));
+        painter->restore();
+    }
+
+  private:
+    QSize titleSize() const {
+        const QString name = mPlottable->name();
+        const QFont font = getFont();
+        if (name != titleText_ || font != titleFont_) {
+            titleText_ = name;
+            titleFont_ = font;
+            title_.setText(name);
+            title_.setTextFormat(Qt::PlainText);
+            title_.prepare(QTransform(), font);
+            titleRect_ = QFontMetrics(font).boundingRect(
+                0, 0, 0, mParentLegend->iconSize().height(), Qt::TextDontClip, name);
+        }
+        return titleRect_.size();
+    }
+
+    mutable QString titleText_;
+    mutable QFont titleFont_;
+    mutable QStaticText title_;
+    mutable QRect titleRect_;
+};
+
 } // namespace
 
 struct Chart::Impl {
     QCustomPlot* plot = nullptr;
     std::array<QCPGraph*, kCurves> curves{};
     std::array<bool, kCurves> active{};
+    // The curves the legend lines stand for; rebuilt only when they change.
+    std::array<bool, kCurves> inLegend{};
     QSharedPointer<ValueTicker> ticker;
     // Holds the legend and a spacer, so that the legend keeps its own size
     // beside or below the plot.
@@ -140,6 +198,15 @@ Chart::Chart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
 
     // Decimal comma and thousands points, as the labels have always looked.
     p->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    // A plot is drawn at every recording tick: aliased step lines (one
+    // polyline each; the library's "fast" hint draws them segment by segment,
+    // which costs more here), and the screen updated with the window's next
+    // paint instead of a paint per chart.
+    p->setNotAntialiasedElements(QCP::aePlottables);
+    // Nothing is drawn on the overlay; its own buffer would only be blended
+    // over the chart at every paint.
+    p->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+    p->setPlottingHint(QCP::phImmediateRefresh, false);
     p->setBackground(Qt::white);
     p->axisRect()->setBackground(Qt::white);
     p->xAxis->setLabel(QStringLiteral("time"));
@@ -168,6 +235,7 @@ Chart::Chart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
     for (int i = 0; i < kCurves; ++i) {
         QCPGraph* g = p->addGraph();
         g->setLineStyle(QCPGraph::lsStepLeft);
+        g->setAntialiased(false);
         g->setPen(QPen(kCurveColors[i], d->width));
         g->removeFromLegend();
         d->curves[i] = g;
@@ -350,8 +418,9 @@ bool Chart::legendVisible() const {
     return d->legendShown;
 }
 
-void Chart::setHexLabels(bool on, NextLabel next, LabelText text) {
-    d->ticker->hex = on;
+void Chart::setValueLabels(NextLabel next, LabelText text) {
+    if (!next || !text)
+        return;
     d->ticker->next = std::move(next);
     d->ticker->text = std::move(text);
 }
@@ -379,10 +448,13 @@ QPoint Chart::pointToPixel(double x, double y) const {
 
 void Chart::replot() {
     // One legend line per shown curve, in curve order.
-    d->plot->legend->clearItems();
-    for (int i = 0; i < kCurves; ++i)
-        if (d->active[i])
-            d->curves[i]->addToLegend();
+    if (d->inLegend != d->active) {
+        d->plot->legend->clearItems();
+        for (int i = 0; i < kCurves; ++i)
+            if (d->active[i])
+                d->plot->legend->addItem(new LegendLine(d->plot->legend, d->curves[i]));
+        d->inLegend = d->active;
+    }
     // The time axis follows the points; this is also the range a double
     // click brings back.
     bool any = false;

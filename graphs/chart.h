@@ -53,11 +53,12 @@ class Chart : public QWidget {
     void setLegendVisible(bool visible);
     bool legendVisible() const;
 
-    // Hexadecimal value-axis labels: the window supplies the next-label and
-    // label-text rules (they keep state in the window).
+    // Value-axis labels: the window supplies the next-label and label-text
+    // rules (they keep state in the window). Without them the decimal rule
+    // and text apply.
     using NextLabel = std::function<double(int index, double value, double increment)>;
     using LabelText = std::function<QString(double value)>;
-    void setHexLabels(bool on, NextLabel next = {}, LabelText text = {});
+    void setValueLabels(NextLabel next, LabelText text);
     // Texts of the value-axis labels as last drawn (for tests and screen readers).
     QStringList valueAxisLabels() const;
 

@@ -314,15 +314,19 @@ void Tgrafikform::plotgraphic() {
             chart->setCurveActive(c, p.curves[c].active);
         }
         if (settings_.zuord.hexenable[k]) {
-            chart->setHexLabels(
-                true,
+            chart->setValueLabels(
                 [this](int, double value, double increment) {
                     lastLabelValue_ = AxisLabels::nextHexLabel(value, increment);
                     return lastLabelValue_;
                 },
                 [](double value) { return AxisLabels::hexLabelText(value); });
         } else {
-            chart->setHexLabels(false);
+            chart->setValueLabels(
+                [this](int index, double value, double increment) {
+                    lastLabelValue_ = AxisLabels::nextDecimalLabel(index, value, increment);
+                    return lastLabelValue_;
+                },
+                [](double value) { return AxisLabels::decimalLabelText(value); });
         }
         if (p.axisTitle)
             chart->setValueAxisTitle(*p.axisTitle);

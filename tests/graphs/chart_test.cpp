@@ -147,22 +147,39 @@ TEST_F(ChartTest, HexadecimalLabelsComeFromTheWindowsRules) {
     };
     chart.setCurveData(0, {0, 1}, {0, 1400});
     chart.setCurveActive(0, true);
-    chart.setHexLabels(true, next, text);
+    chart.setValueLabels(next, text);
     chart.setValueRange(-10, 1490); // five labels' room: an increment of 300
     chart.replot();
     EXPECT_EQ(chart.valueAxisLabels(), QStringList({"0000h", "0200h", "0400h"}));
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_DOUBLE_EQ(asked.first(), 300.0);
     EXPECT_EQ(order, QStringList({"0", "512", "1024"}));
+}
 
-    // Back to decimal: the library's own labels.
-    chart.setHexLabels(false);
-    chart.replot();
-    const QStringList decimal = chart.valueAxisLabels();
-    ASSERT_FALSE(decimal.isEmpty());
-    for (const QString& label : decimal)
-        EXPECT_FALSE(label.endsWith('h')) << label.toStdString();
-    EXPECT_TRUE(decimal.contains("1.000")) << decimal.join(' ').toStdString();
+TEST_F(ChartTest, DecimalLabelsAreMultiplesOfThePowerOfTenNearestTheIncrement) {
+    chart.setCurveData(0, {0, 1}, {0, 1400});
+    chart.setCurveActive(0, true);
+    struct Case {
+        double min, max;
+        QStringList labels;
+    } cases[] = {
+        // Increment 300: steps of 100 from the first multiple in range.
+        {-10,
+         1490,
+         {"0", "100", "200", "300", "400", "500", "600", "700", "800", "900", "1.000", "1.100",
+          "1.200", "1.300", "1.400"}},
+        // Increment 0.26: steps of 0.1, with the decimal comma; no "-0".
+        {-0.05,
+         1.25,
+         {"0", "0,1", "0,2", "0,3", "0,4", "0,5", "0,6", "0,7", "0,8", "0,9", "1", "1,1", "1,2"}},
+        // Increment 8: steps of 10, the first one not below the range's start.
+        {-33, 7, {"-30", "-20", "-10", "0"}},
+    };
+    for (const Case& c : cases) {
+        chart.setValueRange(c.min, c.max);
+        chart.replot();
+        EXPECT_EQ(chart.valueAxisLabels(), c.labels) << c.min << " " << c.max;
+    }
 }
 
 TEST_F(ChartTest, AClickOnACurveReportsThePointOfItsStep) {

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QStatusBar>
@@ -91,6 +92,25 @@ TEST_F(GrafikformTest, NewWindowShowsTwoChartsOfRampsWithItsElements) {
     EXPECT_EQ(w->startItem()->text(), "&Start");
     EXPECT_FALSE(w->action("GraphikdatenausDateilesen")->isVisible());
     EXPECT_TRUE(w->action("breite1")->isChecked());
+}
+
+TEST_F(GrafikformTest, ValueAxisLabelsFollowTheDecimalOrTheHexadecimalRule) {
+    auto w = make();
+    w->show();
+    // Show resets the hexadecimal flags; set after it, as the settings do.
+    w->settings().zuord.hexenable[1] = true;
+    // Chart 1 plots rows 0 and 1: up to 1393, a range of about 1449 and an
+    // increment of about 290, so steps of 100.
+    for (int i = 0; i < 200; ++i)
+        w->samples().rows[0][i] = 7 * i;
+    w->plotgraphic();
+    QStringList hundreds;
+    for (int v = 0; v <= 1400; v += 100)
+        hundreds << QLocale(QLocale::German).toString(v);
+    EXPECT_EQ(w->chart(1)->valueAxisLabels(), hundreds);
+    // Chart 2 plots rows 0 to 3 raw: up to 1393, an increment of about 290,
+    // so multiples of 512.
+    EXPECT_EQ(w->chart(2)->valueAxisLabels(), (QStringList{"0000h", "0200h", "0400h"}));
 }
 
 TEST_F(GrafikformTest, CloseWritesTheContentsFileAndANewWindowReadsIt) {
