@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QStaticText>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -113,6 +114,22 @@ class LegendLine : public QCPPlottableLegendItem {
     mutable QRect titleRect_;
 };
 
+// The library replots at every resize. A chart is resized by the window's
+// layout pass, which replots it right after; a resize alone (a chart
+// shown again) gets its replot queued instead, so a change draws once.
+class Plot : public QCustomPlot {
+  public:
+    using QCustomPlot::QCustomPlot;
+    std::function<void()> resized;
+
+  protected:
+    void resizeEvent(QResizeEvent*) override {
+        setViewport(rect());
+        if (resized)
+            resized();
+    }
+};
+
 } // namespace
 
 struct Chart::Impl {
@@ -129,6 +146,7 @@ struct Chart::Impl {
     LegendSide side = LegendSide::Right;
     bool legendShown = true;
     int width = 1;
+    bool replotQueued = false;
     double valueMin = 0.0;
     double valueMax = 1.0;
     QCPRange homeTime{0.0, 1.0};
@@ -191,7 +209,17 @@ void Chart::Impl::restoreRanges() {
 Chart::Chart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    d->plot = new QCustomPlot(this);
+    auto* plot = new Plot(this);
+    plot->resized = [this] {
+        if (d->replotQueued)
+            return;
+        d->replotQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            if (d->replotQueued)
+                replot();
+        });
+    };
+    d->plot = plot;
     d->plot->setObjectName(QStringLiteral("plot"));
     layout->addWidget(d->plot);
     QCustomPlot* p = d->plot;
@@ -447,6 +475,7 @@ QPoint Chart::pointToPixel(double x, double y) const {
 }
 
 void Chart::replot() {
+    d->replotQueued = false;
     // One legend line per shown curve, in curve order.
     if (d->inLegend != d->active) {
         d->plot->legend->clearItems();

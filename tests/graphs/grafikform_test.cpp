@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,6 +112,25 @@ TEST_F(GrafikformTest, ValueAxisLabelsFollowTheDecimalOrTheHexadecimalRule) {
     // Chart 2 plots rows 0 to 3 raw: up to 1393, an increment of about 290,
     // so multiples of 512.
     EXPECT_EQ(w->chart(2)->valueAxisLabels(), (QStringList{"0000h", "0200h", "0400h"}));
+}
+
+TEST_F(GrafikformTest, APlotDrawsEachShownChartOnce) {
+    auto w = make();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QCoreApplication::processEvents();
+    // Chart 3 comes out of hiding and all three get new places and sizes.
+    w->settings().zuord.koordenable = {true, true, true, false};
+    std::vector<std::unique_ptr<QSignalSpy>> draws;
+    for (int k = 1; k <= 4; ++k)
+        draws.push_back(std::make_unique<QSignalSpy>(w->chart(k), &Chart::afterDraw));
+    w->plotgraphic();
+    QTest::qWait(50);
+    EXPECT_EQ(draws[0]->count(), 1);
+    EXPECT_EQ(draws[1]->count(), 1);
+    EXPECT_EQ(draws[2]->count(), 1);
+    EXPECT_EQ(draws[3]->count(), 0);
+    EXPECT_EQ(w->chart(3)->height(), w->chart(1)->height());
 }
 
 TEST_F(GrafikformTest, CloseWritesTheContentsFileAndANewWindowReadsIt) {
