@@ -10,13 +10,13 @@
 #include "sim/ptysim.h"
 #include "tests/testshell.h"
 
+#include "common/panelstatusbar.h"
 #include <QAction>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +90,20 @@ TEST_F(GrafikformTest, NewWindowShowsTwoChartsOfRampsWithItsElements) {
     EXPECT_EQ(texts.mid(0, 7), (QStringList{"time base = 100", "trigger mode = automatic",
                                             "trigger edge = rising edge", "trigger level = 1234",
                                             "scaling value = 1000", "", ""}));
+    // Whole texts in panels of their fixed widths; the last one takes the rest.
+    const int widths[] = {80, 150, 170, 130, 140, 105};
+    int left = 0;
+    for (int i = 0; i < 6; ++i) {
+        QLabel* panel = panels[i];
+        EXPECT_EQ(panel->geometry(), QRect(left, 0, widths[i], w->statusBar()->height()));
+        EXPECT_LE(QFontMetricsF(panel->font()).horizontalAdvance(panel->text()),
+                  panel->contentsRect().width())
+            << panel->text().toStdString();
+        EXPECT_GE(panel->font().pixelSize(), 9) << panel->text().toStdString();
+        left += widths[i];
+    }
+    EXPECT_EQ(panels[6]->geometry().left(), left);
+    EXPECT_EQ(panels[6]->width(), std::max(0, w->statusBar()->width() - left));
     EXPECT_EQ(w->startItem()->text(), "&Start");
     EXPECT_FALSE(w->action("GraphikdatenausDateilesen")->isVisible());
     EXPECT_TRUE(w->action("breite1")->isChecked());
