@@ -27,6 +27,7 @@ class ValueTicker : public QCPAxisTicker {
         return AxisLabels::nextDecimalLabel(index, value, increment);
     };
     Chart::LabelText text = [](double value) { return AxisLabels::decimalLabelText(value); };
+    const QCPAxis* axis = nullptr;
 
     void generate(const QCPRange& range, const QLocale&, QChar, int, QVector<double>& ticks,
                   QVector<double>* subTicks, QVector<QString>* tickLabels) override {
@@ -38,6 +39,12 @@ class ValueTicker : public QCPAxisTicker {
         const double increment = range.size() / std::max(1, tickCount());
         if (!(increment > 0) || !std::isfinite(increment))
             return;
+        // A label that would overlap the one below it in a short chart is
+        // left out; the rules still see every label.
+        double gap = 0;
+        if (axis && axis->axisRect()->height() > 0)
+            gap = range.size() * QFontMetricsF(axis->tickLabelFont()).height() /
+                  axis->axisRect()->height();
         double v = range.lower;
         // The rules only move upwards; stop when they don't, and never draw
         // more labels than fit.
@@ -46,7 +53,7 @@ class ValueTicker : public QCPAxisTicker {
             if (!std::isfinite(n) || (index > 0 && n <= v) || n > range.upper)
                 break;
             v = n;
-            if (v < range.lower)
+            if (v < range.lower || (!ticks.isEmpty() && v - ticks.last() < gap))
                 continue;
             ticks.append(v);
             if (tickLabels)
@@ -243,6 +250,7 @@ Chart::Chart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
     p->yAxis->setNumberFormat(QStringLiteral("g"));
     p->yAxis->setNumberPrecision(6);
     d->ticker = QSharedPointer<ValueTicker>::create();
+    d->ticker->axis = p->yAxis;
     p->yAxis->setTicker(d->ticker);
     p->yAxis->setRange(d->valueMin, d->valueMax);
     p->xAxis->setRange(d->homeTime);

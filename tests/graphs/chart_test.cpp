@@ -3,6 +3,7 @@
 #include "graphs/chart.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -179,6 +180,30 @@ TEST_F(ChartTest, DecimalLabelsAreMultiplesOfThePowerOfTenNearestTheIncrement) {
         chart.setValueRange(c.min, c.max);
         chart.replot();
         EXPECT_EQ(chart.valueAxisLabels(), c.labels) << c.min << " " << c.max;
+    }
+}
+
+TEST_F(ChartTest, AShortChartLeavesOutLabelsThatWouldOverlap) {
+    chart.resize(600, 110);
+    chart.setCurveData(0, {0, 1}, {0, 1400});
+    chart.setCurveActive(0, true);
+    chart.setValueRange(-10, 1490);
+    chart.replot();
+    chart.replot(); // the first one after the resize lays the plot out
+    const QStringList labels = chart.valueAxisLabels();
+    ASSERT_GE(labels.size(), 2);
+    EXPECT_LT(labels.size(), 15);
+    EXPECT_EQ(labels.first(), "0");
+    const QLocale german(QLocale::German);
+    double last = -1e9;
+    for (const QString& label : labels) {
+        bool ok = false;
+        const double v = german.toDouble(label, &ok);
+        ASSERT_TRUE(ok) << label.toStdString();
+        EXPECT_EQ(std::fmod(v, 100.0), 0.0) << label.toStdString();
+        const int apart = chart.pointToPixel(0, last).y() - chart.pointToPixel(0, v).y();
+        EXPECT_GE(apart, chart.fontMetrics().height() - 1) << label.toStdString();
+        last = v;
     }
 }
 
