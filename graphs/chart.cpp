@@ -159,6 +159,7 @@ struct Chart::Impl {
     QCPRange homeTime{0.0, 1.0};
 
     QCPAxisRect* rect() const { return plot->axisRect(); }
+    bool fitValueTitle();
     void placeLegend();
     void restoreRanges();
     int curveOf(const QCPAbstractPlottable* p) const {
@@ -206,6 +207,20 @@ void Chart::Impl::placeLegend() {
         plot->plotLayout()->setRowStretchFactors({1000.0, 0.001});
         plot->plotLayout()->setColumnStretchFactors({1.0});
     }
+}
+
+// The value-axis title runs along the plot's height; in a short chart it
+// gets a smaller font rather than being cut. True when the font changed.
+bool Chart::Impl::fitValueTitle() {
+    QFont f = plot->xAxis->labelFont();
+    const QString title = plot->yAxis->label();
+    const int room = rect()->height();
+    while (room > 0 && f.pointSizeF() > 6.0 && QFontMetricsF(f).horizontalAdvance(title) > room)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    if (f == plot->yAxis->labelFont())
+        return false;
+    plot->yAxis->setLabelFont(f);
+    return true;
 }
 
 void Chart::Impl::restoreRanges() {
@@ -420,6 +435,10 @@ QString Chart::valueAxisTitle() const {
     return d->plot->yAxis->label();
 }
 
+QFont Chart::valueAxisTitleFont() const {
+    return d->plot->yAxis->labelFont();
+}
+
 QString Chart::timeAxisTitle() const {
     return d->plot->xAxis->label();
 }
@@ -512,7 +531,11 @@ void Chart::replot() {
         d->homeTime = time;
     }
     d->restoreRanges();
+    d->fitValueTitle();
     d->plot->replot();
+    // A new size shows only after the layout that the drawing did.
+    if (d->fitValueTitle())
+        d->plot->replot();
 }
 
 bool Chart::eventFilter(QObject* watched, QEvent* event) {

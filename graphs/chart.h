@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPoint>
 #include <QString>
 #include <QVector>
@@ -41,6 +42,8 @@ class Chart : public QWidget {
     double valueMax() const;
     void setValueAxisTitle(const QString& title);
     QString valueAxisTitle() const;
+    // A short chart draws the title smaller so that it fits its height.
+    QFont valueAxisTitleFont() const;
     QString timeAxisTitle() const;
     // The time axis follows the points at every replot(); the wheel and a
     // drag inside the plot rectangle zoom and pan it, a double click there

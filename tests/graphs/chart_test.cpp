@@ -207,6 +207,19 @@ TEST_F(ChartTest, AShortChartLeavesOutLabelsThatWouldOverlap) {
     }
 }
 
+TEST_F(ChartTest, TheValueAxisTitleFitsTheChartsHeight) {
+    chart.setValueAxisTitle("float standardized");
+    chart.replot();
+    const QFont tall = chart.valueAxisTitleFont();
+    EXPECT_EQ(tall, chart.font());
+    chart.resize(600, 150);
+    chart.replot();
+    const QFont shortFont = chart.valueAxisTitleFont();
+    EXPECT_LT(shortFont.pointSizeF(), tall.pointSizeF());
+    EXPECT_LE(QFontMetricsF(shortFont).horizontalAdvance("float standardized"),
+              chart.plotRect().height());
+}
+
 TEST_F(ChartTest, AClickOnACurveReportsThePointOfItsStep) {
     stairs();
     QSignalSpy clicks(&chart, &Chart::curveClicked);
