@@ -2,6 +2,7 @@
 
 #include "values/representation.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -45,6 +46,23 @@ double nextDecimalLabel(int index, double value, double increment) {
     if (first < value)
         first += step;
     return first;
+}
+
+QString decimalLabelText(double value) {
+    if (!std::isfinite(value))
+        return QString();
+    // Rounded first, so that -0.0001 reads 0 and not -0.
+    double rounded = std::round(value * 1000.0) / 1000.0;
+    if (!std::isfinite(rounded))
+        rounded = value;
+    if (rounded == 0)
+        rounded = 0;
+    QString text = QLocale(QLocale::German, QLocale::Germany).toString(rounded, 'f', 3);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u','))
+        text.chop(1);
+    return text;
 }
 
 QString hexLabelText(double value) {

@@ -12,6 +12,9 @@ double nextHexLabel(double value, double increment);
 // Next label of other charts: steps of the power of ten nearest the
 // increment; label 0 starts at the first multiple not below value.
 double nextDecimalLabel(int index, double value, double increment);
+// Label of other charts: thousands points, up to three decimals after the
+// comma ("1.234,5").
+QString decimalLabelText(double value);
 // "0400h": the value rounded, at least four upper-case hexadecimal digits.
 QString hexLabelText(double value);
 // Text of the value label for a point of a curve.

@@ -1,8 +1,12 @@
 #include "graphs/chart.h"
 
+#include "graphs/axislabels.h"
+
 #include <QEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QStaticText>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -15,23 +19,18 @@ const QColor kCurveColors[Chart::kCurves] = {QColor(0xFF, 0x00, 0x00), QColor(0x
 
 constexpr int kValueLabelRoom = 76;
 
-// Left-axis labels. Decimal charts get the library's labels; hexadecimal
-// charts ask the window for each next label value and its text, in that
-// order, label by label.
+// Left-axis labels: the ticker asks the window's rules for each next label
+// value and its text, in that order, label by label.
 class ValueTicker : public QCPAxisTicker {
   public:
-    bool hex = false;
-    Chart::NextLabel next;
-    Chart::LabelText text;
+    Chart::NextLabel next = [](int index, double value, double increment) {
+        return AxisLabels::nextDecimalLabel(index, value, increment);
+    };
+    Chart::LabelText text = [](double value) { return AxisLabels::decimalLabelText(value); };
+    const QCPAxis* axis = nullptr;
 
-    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
-                  QVector<double>& ticks, QVector<double>* subTicks,
-                  QVector<QString>* tickLabels) override {
-        if (!hex || !next || !text) {
-            QCPAxisTicker::generate(range, locale, formatChar, precision, ticks, subTicks,
-                                    tickLabels);
-            return;
-        }
+    void generate(const QCPRange& range, const QLocale&, QChar, int, QVector<double>& ticks,
+                  QVector<double>* subTicks, QVector<QString>* tickLabels) override {
         ticks.clear();
         if (subTicks)
             subTicks->clear();
@@ -40,6 +39,12 @@ class ValueTicker : public QCPAxisTicker {
         const double increment = range.size() / std::max(1, tickCount());
         if (!(increment > 0) || !std::isfinite(increment))
             return;
+        // A label that would overlap the one below it in a short chart is
+        // left out; the rules still see every label.
+        double gap = 0;
+        if (axis && axis->axisRect()->height() > 0)
+            gap = range.size() * QFontMetricsF(axis->tickLabelFont()).height() /
+                  axis->axisRect()->height();
         double v = range.lower;
         // The rules only move upwards; stop when they don't, and never draw
         // more labels than fit.
@@ -48,12 +53,87 @@ class ValueTicker : public QCPAxisTicker {
             if (!std::isfinite(n) || (index > 0 && n <= v) || n > range.upper)
                 break;
             v = n;
-            if (v < range.lower)
+            if (v < range.lower || (!ticks.isEmpty() && v - ticks.last() < gap))
                 continue;
             ticks.append(v);
             if (tickLabels)
                 tickLabels->append(text(v));
         }
+    }
+};
+
+// A legend line that lays its title out once, not at every plot: the title
+// rarely changes while the curves are redrawn at every recording.
+class LegendLine : public QCPPlottableLegendItem {
+  public:
+    using QCPPlottableLegendItem::QCPPlottableLegendItem;
+
+    QSize minimumOuterSizeHint() const override {
+        if (!mPlottable)
+            return {};
+        const QSize icon = mParentLegend->iconSize();
+        const QSize text = titleSize();
+        return QSize(icon.width() + mParentLegend->iconTextPadding() + text.width() +
+                         mMargins.left() + mMargins.right(),
+                     std::max(text.height(), icon.height()) + mMargins.top() + mMargins.bottom());
+    }
+
+  protected:
+    void draw(QCPPainter* painter) override {
+        if (!mPlottable)
+            return;
+        const QSize icon = mParentLegend->iconSize();
+        titleSize();
+        painter->setFont(getFont());
+        painter->setPen(QPen(getTextColor()));
+        painter->drawStaticText(
+            QPointF(mRect.x() + icon.width() + mParentLegend->iconTextPadding(), mRect.y()),
+            title_);
+        const QRect iconRect(mRect.topLeft(), icon);
+        painter->save();
+        painter->setClipRect(iconRect, Qt::IntersectClip);
+        // The curve's line across the icon, as the library draws it.
+        const double mid = iconRect.top() + iconRect.height() / 2.0;
+        painter->setPen(mPlottable->pen());
+        painter->drawLine(QLineF(iconRect.left(), mid, iconRect.right() + 5, mid));
+        painter->restore();
+    }
+
+  private:
+    QSize titleSize() const {
+        const QString name = mPlottable->name();
+        const QFont font = getFont();
+        if (name != titleText_ || font != titleFont_) {
+            titleText_ = name;
+            titleFont_ = font;
+            title_.setText(name);
+            title_.setTextFormat(Qt::PlainText);
+            title_.prepare(QTransform(), font);
+            titleRect_ = QFontMetrics(font).boundingRect(
+                0, 0, 0, mParentLegend->iconSize().height(), Qt::TextDontClip, name);
+        }
+        return titleRect_.size();
+    }
+
+    mutable QString titleText_;
+    mutable QFont titleFont_;
+    mutable QStaticText title_;
+    mutable QRect titleRect_;
+};
+
+// The library replots at every resize. A chart is resized by the window's
+// layout pass, which replots it right after; a resize alone (a chart
+// shown again) gets its replot queued instead, so a change draws once.
+class Plot : public QCustomPlot {
+  public:
+    using QCustomPlot::QCustomPlot;
+    std::function<void()> resized;
+
+  protected:
+    void resizeEvent(QResizeEvent*) override {
+        setViewport(rect());
+        if (resized)
+            resized();
     }
 };
 
@@ -63,6 +143,8 @@ struct Chart::Impl {
     QCustomPlot* plot = nullptr;
     std::array<QCPGraph*, kCurves> curves{};
     std::array<bool, kCurves> active{};
+    // The curves the legend lines stand for; rebuilt only when they change.
+    std::array<bool, kCurves> inLegend{};
     QSharedPointer<ValueTicker> ticker;
     // Holds the legend and a spacer, so that the legend keeps its own size
     // beside or below the plot.
@@ -71,11 +153,13 @@ struct Chart::Impl {
     LegendSide side = LegendSide::Right;
     bool legendShown = true;
     int width = 1;
+    bool replotQueued = false;
     double valueMin = 0.0;
     double valueMax = 1.0;
     QCPRange homeTime{0.0, 1.0};
 
     QCPAxisRect* rect() const { return plot->axisRect(); }
+    bool fitValueTitle();
     void placeLegend();
     void restoreRanges();
     int curveOf(const QCPAbstractPlottable* p) const {
@@ -125,6 +209,20 @@ void Chart::Impl::placeLegend() {
     }
 }
 
+// The value-axis title runs along the plot's height; in a short chart it
+// gets a smaller font rather than being cut. True when the font changed.
+bool Chart::Impl::fitValueTitle() {
+    QFont f = plot->xAxis->labelFont();
+    const QString title = plot->yAxis->label();
+    const int room = rect()->height();
+    while (room > 0 && f.pointSizeF() > 6.0 && QFontMetricsF(f).horizontalAdvance(title) > room)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    if (f == plot->yAxis->labelFont())
+        return false;
+    plot->yAxis->setLabelFont(f);
+    return true;
+}
+
 void Chart::Impl::restoreRanges() {
     plot->xAxis->setRange(homeTime);
     plot->yAxis->setRange(valueMin, valueMax);
@@ -133,13 +231,32 @@ void Chart::Impl::restoreRanges() {
 Chart::Chart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    d->plot = new QCustomPlot(this);
+    auto* plot = new Plot(this);
+    plot->resized = [this] {
+        if (d->replotQueued)
+            return;
+        d->replotQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            if (d->replotQueued)
+                replot();
+        });
+    };
+    d->plot = plot;
     d->plot->setObjectName(QStringLiteral("plot"));
     layout->addWidget(d->plot);
     QCustomPlot* p = d->plot;
 
     // Decimal comma and thousands points, as the labels have always looked.
     p->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    // A plot is drawn at every recording tick: aliased step lines (one
+    // polyline each; the library's "fast" hint draws them segment by segment,
+    // which costs more here), and the screen updated with the window's next
+    // paint instead of a paint per chart.
+    p->setNotAntialiasedElements(QCP::aePlottables);
+    // Nothing is drawn on the overlay; its own buffer would only be blended
+    // over the chart at every paint.
+    p->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+    p->setPlottingHint(QCP::phImmediateRefresh, false);
     p->setBackground(Qt::white);
     p->axisRect()->setBackground(Qt::white);
     p->xAxis->setLabel(QStringLiteral("time"));
@@ -148,6 +265,7 @@ Chart::Chart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
     p->yAxis->setNumberFormat(QStringLiteral("g"));
     p->yAxis->setNumberPrecision(6);
     d->ticker = QSharedPointer<ValueTicker>::create();
+    d->ticker->axis = p->yAxis;
     p->yAxis->setTicker(d->ticker);
     p->yAxis->setRange(d->valueMin, d->valueMax);
     p->xAxis->setRange(d->homeTime);
@@ -168,6 +286,7 @@ Chart::Chart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
     for (int i = 0; i < kCurves; ++i) {
         QCPGraph* g = p->addGraph();
         g->setLineStyle(QCPGraph::lsStepLeft);
+        g->setAntialiased(false);
         g->setPen(QPen(kCurveColors[i], d->width));
         g->removeFromLegend();
         d->curves[i] = g;
@@ -316,6 +435,10 @@ QString Chart::valueAxisTitle() const {
     return d->plot->yAxis->label();
 }
 
+QFont Chart::valueAxisTitleFont() const {
+    return d->plot->yAxis->labelFont();
+}
+
 QString Chart::timeAxisTitle() const {
     return d->plot->xAxis->label();
 }
@@ -350,8 +473,9 @@ bool Chart::legendVisible() const {
     return d->legendShown;
 }
 
-void Chart::setHexLabels(bool on, NextLabel next, LabelText text) {
-    d->ticker->hex = on;
+void Chart::setValueLabels(NextLabel next, LabelText text) {
+    if (!next || !text)
+        return;
     d->ticker->next = std::move(next);
     d->ticker->text = std::move(text);
 }
@@ -378,11 +502,15 @@ QPoint Chart::pointToPixel(double x, double y) const {
 }
 
 void Chart::replot() {
+    d->replotQueued = false;
     // One legend line per shown curve, in curve order.
-    d->plot->legend->clearItems();
-    for (int i = 0; i < kCurves; ++i)
-        if (d->active[i])
-            d->curves[i]->addToLegend();
+    if (d->inLegend != d->active) {
+        d->plot->legend->clearItems();
+        for (int i = 0; i < kCurves; ++i)
+            if (d->active[i])
+                d->plot->legend->addItem(new LegendLine(d->plot->legend, d->curves[i]));
+        d->inLegend = d->active;
+    }
     // The time axis follows the points; this is also the range a double
     // click brings back.
     bool any = false;
@@ -403,7 +531,11 @@ void Chart::replot() {
         d->homeTime = time;
     }
     d->restoreRanges();
+    d->fitValueTitle();
     d->plot->replot();
+    // A new size shows only after the layout that the drawing did.
+    if (d->fitValueTitle())
+        d->plot->replot();
 }
 
 bool Chart::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPoint>
 #include <QString>
 #include <QVector>
@@ -41,6 +42,8 @@ class Chart : public QWidget {
     double valueMax() const;
     void setValueAxisTitle(const QString& title);
     QString valueAxisTitle() const;
+    // A short chart draws the title smaller so that it fits its height.
+    QFont valueAxisTitleFont() const;
     QString timeAxisTitle() const;
     // The time axis follows the points at every replot(); the wheel and a
     // drag inside the plot rectangle zoom and pan it, a double click there
@@ -53,11 +56,12 @@ class Chart : public QWidget {
     void setLegendVisible(bool visible);
     bool legendVisible() const;
 
-    // Hexadecimal value-axis labels: the window supplies the next-label and
-    // label-text rules (they keep state in the window).
+    // Value-axis labels: the window supplies the next-label and label-text
+    // rules (they keep state in the window). Without them the decimal rule
+    // and text apply.
     using NextLabel = std::function<double(int index, double value, double increment)>;
     using LabelText = std::function<QString(double value)>;
-    void setHexLabels(bool on, NextLabel next = {}, LabelText text = {});
+    void setValueLabels(NextLabel next, LabelText text);
     // Texts of the value-axis labels as last drawn (for tests and screen readers).
     QStringList valueAxisLabels() const;
 

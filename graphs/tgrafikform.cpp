@@ -2,6 +2,7 @@
 
 #include "common/dialogs.h"
 #include "common/errorreport.h"
+#include "common/panelstatusbar.h"
 #include "common/textfile.h"
 #include "common/widgets.h"
 #include "graphs/axislabels.h"
@@ -21,7 +22,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShowEvent>
-#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -152,26 +152,16 @@ void Tgrafikform::buildChartMenu() {
 }
 
 void Tgrafikform::buildStatusBar() {
-    statusBar1_ =
-        named(new QStatusBar(this), QStringLiteral("StatusBar1"), QStringLiteral("status"));
-    statusBar1_->setSizeGripEnabled(false);
+    statusBar1_ = named(new PanelStatusBar(7, QStringLiteral("Panel"), this),
+                        QStringLiteral("StatusBar1"), QStringLiteral("status"));
     // The panels are cut at the window's edge; they never widen the window.
     statusBar1_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    QFont plain = QApplication::font();
-    plain.setPixelSize(11);
-    for (int i = 0; i < 7; ++i) {
-        auto* panel = new QLabel(i < 6 ? QString::fromLatin1(kPanelTexts[i]) : QString());
-        panel->setObjectName(QStringLiteral("Panel%1").arg(i));
-        panel->setFont(plain);
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
-        if (i < 6) {
-            panel->setFixedWidth(kPanelWidths[i]);
-            statusBar1_->addWidget(panel);
-        } else {
-            statusBar1_->addWidget(panel, 1);
-        }
+    statusBar1_->setShrinkToFit(true);
+    for (int i = 0; i < 6; ++i) {
+        statusBar1_->setPanelWidth(i, kPanelWidths[i]);
+        statusBar1_->setPanelText(i, QString::fromLatin1(kPanelTexts[i]));
     }
+    statusBar1_->setPanelWidth(6, -1);
 }
 
 void Tgrafikform::buildCharts() {
@@ -314,15 +304,19 @@ void Tgrafikform::plotgraphic() {
             chart->setCurveActive(c, p.curves[c].active);
         }
         if (settings_.zuord.hexenable[k]) {
-            chart->setHexLabels(
-                true,
+            chart->setValueLabels(
                 [this](int, double value, double increment) {
                     lastLabelValue_ = AxisLabels::nextHexLabel(value, increment);
                     return lastLabelValue_;
                 },
                 [](double value) { return AxisLabels::hexLabelText(value); });
         } else {
-            chart->setHexLabels(false);
+            chart->setValueLabels(
+                [this](int index, double value, double increment) {
+                    lastLabelValue_ = AxisLabels::nextDecimalLabel(index, value, increment);
+                    return lastLabelValue_;
+                },
+                [](double value) { return AxisLabels::decimalLabelText(value); });
         }
         if (p.axisTitle)
             chart->setValueAxisTitle(*p.axisTitle);

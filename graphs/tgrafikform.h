@@ -15,7 +15,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QStatusBar;
+class PanelStatusBar;
 class QTimer;
 
 // The graphic window: up to four stacked charts of a recording of three
@@ -52,7 +52,7 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     QMenu* chartMenu() const { return chartMenu_; }
     QAction* startItem() const { return startItem_; }
     QTimer* timer1() const { return timer1_; }
-    QStatusBar* statusBar() const { return statusBar1_; }
+    PanelStatusBar* statusBar() const { return statusBar1_; }
     // A menu entry of the window or the chart menu by component name.
     QAction* action(const QString& name) const;
 
@@ -121,6 +121,6 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     QMenu* linienbreite_ = nullptr;
     QWidget* chartArea_ = nullptr;
     std::array<Chart*, 4> charts_{};
-    QStatusBar* statusBar1_ = nullptr;
+    PanelStatusBar* statusBar1_ = nullptr;
     QTimer* timer1_ = nullptr;
 };

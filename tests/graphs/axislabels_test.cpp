@@ -41,6 +41,23 @@ TEST(AxisLabels, Texts) {
     EXPECT_EQ(hexLabelText(511.6), "0200h");
     EXPECT_EQ(hexLabelText(0x12345), "12345h");
 
+    struct Decimal {
+        double value;
+        const char* text;
+    } decimals[] = {
+        {0, "0"},
+        {-0.0004, "0"},
+        {1000, "1.000"},
+        {1234.5678, "1.234,568"},
+        {0.30000000000000004, "0,3"},
+        {-2.5, "-2,5"},
+        {1e6, "1.000.000"},
+        {0.0005, "0,001"},
+    };
+    for (const Decimal& d : decimals)
+        EXPECT_EQ(decimalLabelText(d.value), d.text) << d.value;
+    EXPECT_EQ(decimalLabelText(std::nan("")), "");
+
     EXPECT_EQ(markerText(19900, -1, false), "t : 19900  Y : -1");
     EXPECT_EQ(markerText(3.14159, 0.5, false), "t : 3,1416  Y : 0,5");
     EXPECT_EQ(markerText(10, 1024.9, true), "t : 10  Y : 0400h");

@@ -3,6 +3,7 @@
 #include "graphs/chart.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -147,22 +148,76 @@ TEST_F(ChartTest, HexadecimalLabelsComeFromTheWindowsRules) {
     };
     chart.setCurveData(0, {0, 1}, {0, 1400});
     chart.setCurveActive(0, true);
-    chart.setHexLabels(true, next, text);
+    chart.setValueLabels(next, text);
     chart.setValueRange(-10, 1490); // five labels' room: an increment of 300
     chart.replot();
     EXPECT_EQ(chart.valueAxisLabels(), QStringList({"0000h", "0200h", "0400h"}));
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_DOUBLE_EQ(asked.first(), 300.0);
     EXPECT_EQ(order, QStringList({"0", "512", "1024"}));
+}
 
-    // Back to decimal: the library's own labels.
-    chart.setHexLabels(false);
+TEST_F(ChartTest, DecimalLabelsAreMultiplesOfThePowerOfTenNearestTheIncrement) {
+    chart.setCurveData(0, {0, 1}, {0, 1400});
+    chart.setCurveActive(0, true);
+    struct Case {
+        double min, max;
+        QStringList labels;
+    } cases[] = {
+        // Increment 300: steps of 100 from the first multiple in range.
+        {-10,
+         1490,
+         {"0", "100", "200", "300", "400", "500", "600", "700", "800", "900", "1.000", "1.100",
+          "1.200", "1.300", "1.400"}},
+        // Increment 0.26: steps of 0.1, with the decimal comma; no "-0".
+        {-0.05,
+         1.25,
+         {"0", "0,1", "0,2", "0,3", "0,4", "0,5", "0,6", "0,7", "0,8", "0,9", "1", "1,1", "1,2"}},
+        // Increment 8: steps of 10, the first one not below the range's start.
+        {-33, 7, {"-30", "-20", "-10", "0"}},
+    };
+    for (const Case& c : cases) {
+        chart.setValueRange(c.min, c.max);
+        chart.replot();
+        EXPECT_EQ(chart.valueAxisLabels(), c.labels) << c.min << " " << c.max;
+    }
+}
+
+TEST_F(ChartTest, AShortChartLeavesOutLabelsThatWouldOverlap) {
+    chart.resize(600, 110);
+    chart.setCurveData(0, {0, 1}, {0, 1400});
+    chart.setCurveActive(0, true);
+    chart.setValueRange(-10, 1490);
     chart.replot();
-    const QStringList decimal = chart.valueAxisLabels();
-    ASSERT_FALSE(decimal.isEmpty());
-    for (const QString& label : decimal)
-        EXPECT_FALSE(label.endsWith('h')) << label.toStdString();
-    EXPECT_TRUE(decimal.contains("1.000")) << decimal.join(' ').toStdString();
+    chart.replot(); // the first one after the resize lays the plot out
+    const QStringList labels = chart.valueAxisLabels();
+    ASSERT_GE(labels.size(), 2);
+    EXPECT_LT(labels.size(), 15);
+    EXPECT_EQ(labels.first(), "0");
+    const QLocale german(QLocale::German);
+    double last = -1e9;
+    for (const QString& label : labels) {
+        bool ok = false;
+        const double v = german.toDouble(label, &ok);
+        ASSERT_TRUE(ok) << label.toStdString();
+        EXPECT_EQ(std::fmod(v, 100.0), 0.0) << label.toStdString();
+        const int apart = chart.pointToPixel(0, last).y() - chart.pointToPixel(0, v).y();
+        EXPECT_GE(apart, chart.fontMetrics().height() - 1) << label.toStdString();
+        last = v;
+    }
+}
+
+TEST_F(ChartTest, TheValueAxisTitleFitsTheChartsHeight) {
+    chart.setValueAxisTitle("float standardized");
+    chart.replot();
+    const QFont tall = chart.valueAxisTitleFont();
+    EXPECT_EQ(tall, chart.font());
+    chart.resize(600, 150);
+    chart.replot();
+    const QFont shortFont = chart.valueAxisTitleFont();
+    EXPECT_LT(shortFont.pointSizeF(), tall.pointSizeF());
+    EXPECT_LE(QFontMetricsF(shortFont).horizontalAdvance("float standardized"),
+              chart.plotRect().height());
 }
 
 TEST_F(ChartTest, AClickOnACurveReportsThePointOfItsStep) {

@@ -10,11 +10,13 @@
 #include "sim/ptysim.h"
 #include "tests/testshell.h"
 
+#include "common/panelstatusbar.h"
 #include <QAction>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPointer>
-#include <QStatusBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -88,9 +90,61 @@ TEST_F(GrafikformTest, NewWindowShowsTwoChartsOfRampsWithItsElements) {
     EXPECT_EQ(texts.mid(0, 7), (QStringList{"time base = 100", "trigger mode = automatic",
                                             "trigger edge = rising edge", "trigger level = 1234",
                                             "scaling value = 1000", "", ""}));
+    // Whole texts in panels of their fixed widths; the last one takes the rest.
+    const int widths[] = {80, 150, 170, 130, 140, 105};
+    int left = 0;
+    for (int i = 0; i < 6; ++i) {
+        QLabel* panel = panels[i];
+        EXPECT_EQ(panel->geometry(), QRect(left, 0, widths[i], w->statusBar()->height()));
+        EXPECT_LE(QFontMetricsF(panel->font()).horizontalAdvance(panel->text()),
+                  panel->contentsRect().width())
+            << panel->text().toStdString();
+        EXPECT_GE(panel->font().pixelSize(), 9) << panel->text().toStdString();
+        left += widths[i];
+    }
+    EXPECT_EQ(panels[6]->geometry().left(), left);
+    EXPECT_EQ(panels[6]->width(), std::max(0, w->statusBar()->width() - left));
     EXPECT_EQ(w->startItem()->text(), "&Start");
     EXPECT_FALSE(w->action("GraphikdatenausDateilesen")->isVisible());
     EXPECT_TRUE(w->action("breite1")->isChecked());
+}
+
+TEST_F(GrafikformTest, ValueAxisLabelsFollowTheDecimalOrTheHexadecimalRule) {
+    auto w = make();
+    w->show();
+    // Show resets the hexadecimal flags; set after it, as the settings do.
+    w->settings().zuord.hexenable[1] = true;
+    // Chart 1 plots rows 0 and 1: up to 1393, a range of about 1449 and an
+    // increment of about 290, so steps of 100.
+    for (int i = 0; i < 200; ++i)
+        w->samples().rows[0][i] = 7 * i;
+    w->plotgraphic();
+    QStringList hundreds;
+    for (int v = 0; v <= 1400; v += 100)
+        hundreds << QLocale(QLocale::German).toString(v);
+    EXPECT_EQ(w->chart(1)->valueAxisLabels(), hundreds);
+    // Chart 2 plots rows 0 to 3 raw: up to 1393, an increment of about 290,
+    // so multiples of 512.
+    EXPECT_EQ(w->chart(2)->valueAxisLabels(), (QStringList{"0000h", "0200h", "0400h"}));
+}
+
+TEST_F(GrafikformTest, APlotDrawsEachShownChartOnce) {
+    auto w = make();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QCoreApplication::processEvents();
+    // Chart 3 comes out of hiding and all three get new places and sizes.
+    w->settings().zuord.koordenable = {true, true, true, false};
+    std::vector<std::unique_ptr<QSignalSpy>> draws;
+    for (int k = 1; k <= 4; ++k)
+        draws.push_back(std::make_unique<QSignalSpy>(w->chart(k), &Chart::afterDraw));
+    w->plotgraphic();
+    QTest::qWait(50);
+    EXPECT_EQ(draws[0]->count(), 1);
+    EXPECT_EQ(draws[1]->count(), 1);
+    EXPECT_EQ(draws[2]->count(), 1);
+    EXPECT_EQ(draws[3]->count(), 0);
+    EXPECT_EQ(w->chart(3)->height(), w->chart(1)->height());
 }
 
 TEST_F(GrafikformTest, CloseWritesTheContentsFileAndANewWindowReadsIt) {
