@@ -32,7 +32,9 @@ std::optional<Complist::Window> Complist::parseSection(const QStringList& sectio
     if (p < 0)
         return std::nullopt;
     Window w;
-    w.name = header.mid(1, p - 1);
+    // The name runs from the second character up to the ";"; a ";" in first
+    // place leaves it empty.
+    w.name = p > 0 ? header.mid(1, p - 1) : QString();
     w.title = header.mid(p + 1);
     const KeyValueList keys(section);
     auto number = [&keys](const char* key) -> std::optional<int> {

@@ -29,9 +29,9 @@ class Complist {
     // it joins the first one. The last section carries the counters.
     static QList<QStringList> split(const QStringList& lines);
 
-    // Name and title from a section's header (text between its first character
-    // and the first ";", and after it) and the geometry keys. Nothing when the
-    // header holds no ";".
+    // Name and title from a section's header (text from its second character
+    // up to the first ";", and after it) and the geometry keys. Nothing when
+    // the header holds no ";".
     static std::optional<Window> parseSection(const QStringList& section);
 
     // The kind a stored window name stands for. The name becomes a file name

@@ -67,6 +67,7 @@ WorkingWindow* WindowRegistry::create(WindowKind kind, const QString& name, cons
     w->setAccessibleName(caption);
     window->setWindowFolder(folder);
     windows_.append(w);
+    byName_.insert(name.toCaseFolded(), w);
     return window;
 }
 
@@ -116,11 +117,8 @@ QList<WorkingWindow*> WindowRegistry::windows() const {
 }
 
 WorkingWindow* WindowRegistry::find(const QString& name) const {
-    for (WorkingWindow* window : windows()) {
-        if (window->widget()->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return window;
-    }
-    return nullptr;
+    // A destroyed window leaves a null pointer behind.
+    return dynamic_cast<WorkingWindow*>(byName_.value(name.toCaseFolded()).data());
 }
 
 QAction* WindowRegistry::addEntry(const QString& windowName, const QString& caption) {
@@ -164,6 +162,7 @@ void WindowRegistry::destroyAll() {
     for (const QPointer<QWidget>& w : windows_)
         delete w.data();
     windows_.clear();
+    byName_.clear();
     const QList<QAction*> list = menu_->actions();
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         menu_->removeAction(*it);

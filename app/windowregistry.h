@@ -3,6 +3,7 @@
 #include "common/workingwindow.h"
 #include "complist.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -72,4 +73,7 @@ class WindowRegistry : public QObject {
     std::array<WindowFactory, 3> factories_;
     std::array<int, 3> counters_{0, 0, 0};
     QList<QPointer<QWidget>> windows_;
+    // Component names, case-folded, for find(): a project of many windows
+    // would otherwise search the whole list at every window it recreates.
+    QHash<QString, QPointer<QWidget>> byName_;
 };

@@ -73,7 +73,9 @@ Tspezvarlistform::~Tspezvarlistform() = default;
 
 void Tspezvarlistform::LoadSpezList() {
     const QString fileName = shell_.spezFileName();
-    if (fileName.isEmpty())
+    // The key names a file in the project folder; one with a folder part
+    // could reach anywhere, so it loads nothing, like a missing file.
+    if (fileName.isEmpty() || fileName.contains(u'/') || fileName.contains(u'\\'))
         return;
     const QString path = shell_.projectFolder() + fileName;
     if (!QFileInfo(path).isFile())

@@ -3,7 +3,9 @@
 #include "catalogs/catalog.h"
 #include "common/inttext.h"
 
+#include <QHash>
 #include <algorithm>
+#include <optional>
 
 namespace varlist {
 
@@ -26,21 +28,29 @@ QList<Line> pairLines(const QStringList& lines) {
     QList<Line> result;
     const qsizetype used = std::min<qsizetype>(lines.size(), dataRows);
     result.reserve(used);
+    // The names of the used lines, folded, each with its first scaling value
+    // once one pass over the whole file has found it.
+    QHash<QString, std::optional<QString>> scaling;
     for (qsizetype i = 0; i < used; ++i) {
         const qsizetype eq = lines[i].indexOf(u'=');
         Line line;
         line.name = eq < 0 ? QString() : lines[i].left(eq);
-        // Only lines with "=" carry a scaling value; the whole file is searched.
-        for (const QString& candidate : lines) {
-            const qsizetype ceq = candidate.indexOf(u'=');
-            if (ceq >= 0 &&
-                QStringView(candidate).left(ceq).compare(line.name, Qt::CaseInsensitive) == 0) {
-                line.scaling = candidate.mid(ceq + 1);
-                break;
-            }
-        }
+        scaling.insert(line.name.toCaseFolded(), std::nullopt);
         result.append(line);
     }
+    qsizetype open = scaling.size();
+    for (qsizetype i = 0; i < lines.size() && open > 0; ++i) {
+        const qsizetype eq = lines[i].indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const auto it = scaling.find(lines[i].left(eq).toCaseFolded());
+        if (it != scaling.end() && !it->has_value()) {
+            *it = lines[i].mid(eq + 1);
+            --open;
+        }
+    }
+    for (Line& line : result)
+        line.scaling = scaling.value(line.name.toCaseFolded()).value_or(QString());
     return result;
 }
 

@@ -44,16 +44,24 @@ GridData createGrid() {
 
 void readLines(GridData& grid, const QStringList& lines) {
     LineReader reader(lines);
-    if (const auto cols = parseIntText(reader.next())) {
-        if (*cols < 2 || *cols > maxCols)
-            throw ZorlError(QString("Invalid column count %1 in zuvarlist.txt").arg(*cols));
+    const auto cols = parseIntText(reader.next());
+    if (cols && (*cols < 2 || *cols > maxCols))
+        throw ZorlError(QString("Invalid column count %1 in zuvarlist.txt").arg(*cols));
+    const auto rows = parseIntText(reader.next());
+    if (rows && (*rows < 2 || *rows > maxRows))
+        throw ZorlError(QString("Invalid row count %1 in zuvarlist.txt").arg(*rows));
+
+    // A file too short for its counts fails where the lines run out and
+    // changes nothing, so a few bytes cannot make the grid allocate.
+    const qsizetype needed =
+        2 + cols.value_or(grid.colCount()) + rows.value_or(grid.rowCount()) - 1;
+    if (lines.size() < needed)
+        throw ZorlError(QString("List index out of bounds (%1)").arg(lines.size()));
+
+    if (cols)
         grid.setColCount(*cols);
-    }
-    if (const auto rows = parseIntText(reader.next())) {
-        if (*rows < 2 || *rows > maxRows)
-            throw ZorlError(QString("Invalid row count %1 in zuvarlist.txt").arg(*rows));
+    if (rows)
         grid.setRowCount(*rows);
-    }
     for (int c = 0; c < grid.colCount(); ++c) {
         if (const auto width = parseIntText(reader.next()); width && *width >= 0)
             grid.setColWidth(c, *width);

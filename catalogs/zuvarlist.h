@@ -20,9 +20,9 @@ inline constexpr int colScaling = 4;
 GridData createGrid();
 
 // Applies the file's lines to grid in place. Count and width lines that are
-// not integer text keep the grid's value. Throws ZorlError when the lines end
-// before every row has been read, or a count makes no table; the rows read
-// until then stay in the grid.
+// not integer text keep the grid's value. Throws ZorlError, leaving the grid
+// as it was, when the lines end before every row has been read or a count
+// makes no table.
 void readLines(GridData& grid, const QStringList& lines);
 QStringList writeLines(const GridData& grid);
 

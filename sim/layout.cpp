@@ -158,7 +158,7 @@ Layout Layout::parse(std::istream& in, const std::string& source) {
             else
                 a = address(w[1]);
             std::string kind = lower(w[2]);
-            Controller::Wave wave;
+            Controller::Wave wave = Controller::Wave::Sine; // fail() throws for any other kind
             if (kind == "sine")
                 wave = Controller::Wave::Sine;
             else if (kind == "ramp")

@@ -4,6 +4,7 @@
 #include "common/inttext.h"
 #include "common/textfile.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace GridFile {
@@ -85,6 +86,14 @@ void applyLines(GridData& grid, const QStringList& lines) {
     };
     const auto cols = count(grid.fixedCols(), MaxCols);
     const auto rows = count(grid.fixedRows(), MaxRows);
+
+    // A file too short for its counts changes nothing, so a few bytes cannot
+    // make the grid allocate for rows that are not there.
+    const qsizetype colsNeeded = cols.value_or(grid.colCount());
+    const qsizetype rowLines = std::max<qsizetype>(lines.size() - next - colsNeeded, 0);
+    if (rowLines < rows.value_or(grid.rowCount()) - 1)
+        throw ZorlError(QStringLiteral("The grid file ends before data row %1").arg(rowLines + 1));
+
     if (cols)
         grid.setColCount(*cols);
     if (rows)

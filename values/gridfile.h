@@ -21,14 +21,15 @@ QByteArray encode(const QStringList& lines);
 QStringList decode(const QByteArray& data, bool* damaged = nullptr);
 
 // Puts lines into the grid: counts and widths replace the grid's own, row
-// lines fill the data rows. Throws ZorlError at the first missing row line,
-// keeping the rows put so far, and for counts no grid can take.
+// lines fill the data rows. Throws ZorlError, leaving the grid as it was,
+// when the lines end before the last data row or a count no grid can take.
 void applyLines(GridData& grid, const QStringList& lines);
 
 // Replaces fileName; throws ZorlError when it cannot be written.
 void store(const GridData& grid, const QString& fileName);
-// Throws ZorlError when the file cannot be read, is damaged or ends early;
-// what was read before the fault stays in the grid.
+// Throws ZorlError when the file cannot be read, is damaged or ends early.
+// A damaged record ends the file there; the grid takes what came before it
+// only when that is a whole grid.
 void load(GridData& grid, const QString& fileName);
 
 } // namespace GridFile

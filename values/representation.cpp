@@ -70,13 +70,17 @@ std::optional<int32_t> roundToWord(float x) {
     return static_cast<int32_t>(std::nearbyint(x));
 }
 
-// A fraction that a 32-bit float can hold.
+std::optional<double> parseDecimal(const QString& text);
+
+// A fraction as a 32-bit float. A number beyond the float range, however
+// large, becomes the largest float of its sign.
 std::optional<float> parseSingle(const QString& text) {
-    const auto d = parseFraction(text);
+    const auto d = parseDecimal(text);
     if (!d)
         return std::nullopt;
-    if (std::fabs(*d) > std::numeric_limits<float>::max())
-        return std::nullopt;
+    constexpr float largest = std::numeric_limits<float>::max();
+    if (std::fabs(*d) > largest)
+        return *d < 0 ? -largest : largest;
     return static_cast<float>(*d);
 }
 
@@ -287,6 +291,16 @@ int32_t readBits(const QString& text) {
 }
 
 std::optional<double> parseFraction(const QString& text) {
+    const auto v = parseDecimal(text);
+    if (!v || !std::isfinite(*v))
+        return std::nullopt;
+    return v;
+}
+
+namespace {
+
+// The fraction syntax; a number too large for a double is an infinity of its sign.
+std::optional<double> parseDecimal(const QString& text) {
     const QString t = text.trimmed();
     int i = 0;
     const int n = t.size();
@@ -342,14 +356,18 @@ std::optional<double> parseFraction(const QString& text) {
         const auto [wideEnd, wideEc] = std::from_chars(first, last, wide);
         const bool tiny =
             wideEc == std::errc() && wideEnd == last ? std::fabs(wide) < 1 : ascii.contains("e-");
+        const bool negative = ascii.startsWith('-');
         if (tiny)
-            return ascii.startsWith('-') ? -0.0 : 0.0;
-        return std::nullopt;
+            return negative ? -0.0 : 0.0;
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        return negative ? -inf : inf;
     }
     if (ec != std::errc() || end != last || !std::isfinite(v))
         return std::nullopt;
     return v;
 }
+
+} // namespace
 
 QString padForColumn(const QString& text, int columnWidth, const TextWidth& width) {
     QString out = text;

@@ -53,6 +53,14 @@ void resolveAddresses(GridData& grid, const ColumnRoles& roles, const QStringLis
 
     TextFile::writeLines(startFolder + "v.txt", catalog);
 
+    // The marks are kept here as well: a grid file of the other window kind
+    // can leave the grid without a mark column, and the rows resolve all the same.
+    QList<bool> resolved(rows, false);
+    auto mark = [&](int row) {
+        resolved[row] = true;
+        grid.setCell(roles.mark, row, QStringLiteral("1"));
+    };
+
     for (int row = 1; row < rows; ++row) {
         const QString variable = grid.cell(roles.variable, row);
         const auto hit = variable.isEmpty() ? std::nullopt : catalogAddress(catalog, variable);
@@ -62,11 +70,11 @@ void resolveAddresses(GridData& grid, const ColumnRoles& roles, const QStringLis
         }
         grid.setCell(roles.address, row, hit->address);
         grid.setCell(roles.scaling, row, hit->scaling);
-        grid.setCell(roles.mark, row, QStringLiteral("1"));
+        mark(row);
     }
 
     for (int row = 1; row < rows; ++row) {
-        if (!grid.cell(roles.mark, row).isEmpty())
+        if (resolved[row])
             continue;
         const QString variable = grid.cell(roles.variable, row);
         const auto address = variable.isEmpty() || !registers ? std::nullopt : registers(variable);
@@ -76,7 +84,7 @@ void resolveAddresses(GridData& grid, const ColumnRoles& roles, const QStringLis
         }
         grid.setCell(roles.address, row, *address);
         grid.setCell(roles.scaling, row, QStringLiteral("1,00"));
-        grid.setCell(roles.mark, row, QStringLiteral("1"));
+        mark(row);
     }
 }
 

@@ -53,6 +53,12 @@ TEST(Complist, ParsesHeaderAndGeometry) {
     EXPECT_FALSE(w->visible);
 
     EXPECT_FALSE(Complist::parseSection(lines({"#anzeige1 without separator", "left=1"})));
+    // The name stops at the first ";", even when that is the header's first character.
+    for (const char* header : {";anzeige1;t", ";;", ";anzeige1"}) {
+        const auto first = Complist::parseSection(lines({header, "left=1"}));
+        ASSERT_TRUE(first) << header;
+        EXPECT_EQ(first->name, QString()) << header;
+    }
     EXPECT_FALSE(Complist::parseSection(lines({"anzform=2", "eingabeform=1"})));
     EXPECT_FALSE(Complist::parseSection({}));
 }

@@ -1,13 +1,15 @@
 #include "catalogs/tspezvarlistform.h"
 #include "catalogs/valuelisteditor.h"
-#include "tests/testshell.h"
 #include "common/dragsource.h"
 #include "common/scripteddialogs.h"
 #include "common/textfile.h"
+#include "tests/testshell.h"
 
 #include "qtprinters.h"
 #include <QApplication>
+#include <QDir>
 #include <QDrag>
+#include <QFileInfo>
 #include <QFrame>
 #include <QMimeData>
 #include <QPushButton>
@@ -68,9 +70,22 @@ TEST(Spezvarlistform, FirstShowLoadsOnceAndLookupIgnoresCase) {
     f.form.LoadSpezList();
     EXPECT_EQ(f.list()->rowCount(), 1);
 
-    // A missing file or no name leave the list alone.
+    // A missing file or no name leave the list alone, and so does a name with
+    // a folder part, even when that names a file.
     f.shell.keys.set("spezfuncname", "gone.txt");
     f.form.LoadSpezList();
+    QDir(f.shell.project).mkdir("sub");
+    TextFile::writeLines(f.shell.project + "sub/regs.txt", {"A=1", "B=2"});
+    TextFile::writeLines(f.shell.project + "sub\\regs.txt", {"A=1", "B=2"});
+    QTemporaryDir beside; // a folder next to the project folder
+    TextFile::writeLines(beside.path() + "/regs.txt", {"A=1", "B=2"});
+    const QString outside = "../" + QFileInfo(beside.path()).fileName() + "/regs.txt";
+    for (const QString& name :
+         {QStringLiteral("sub/regs.txt"), QStringLiteral("sub\\regs.txt"), outside}) {
+        f.shell.keys.set("spezfuncname", name);
+        f.form.LoadSpezList();
+        EXPECT_EQ(f.list()->rowCount(), 1) << name.toStdString();
+    }
     f.shell.keys.set("spezfuncname", "");
     f.form.LoadSpezList();
     EXPECT_EQ(f.list()->rowCount(), 1);

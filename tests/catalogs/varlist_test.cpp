@@ -3,7 +3,10 @@
 
 #include "qtprinters.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace varlist;
 
@@ -40,6 +43,36 @@ TEST(VarlistPairing, NamesAndScalingByFirstLineOfTheName) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(pairLines(c.lines), c.rows) << c.lines.join('|').toStdString();
+}
+
+// A file of many lines costs one pass, not one per used line: pairing may
+// take a few times a plain walk over the lines, not hundreds.
+TEST(VarlistPairing, OnePassOverALongFile) {
+    QStringList lines(300000);
+    lines[100] = "x=1";
+    lines[250000] = "=2"; // the scaling value of every line without "="
+    auto fastest = [](auto&& run) {
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            run();
+            best = std::min(best, double(t.nsecsElapsed()) / 1e9);
+        }
+        return best;
+    };
+    qsizetype seen = 0;
+    const double walk = fastest([&] {
+        for (const QString& line : lines)
+            seen += line.indexOf(u'=') + 1;
+    });
+    QList<Line> rows;
+    const double pairing = fastest([&] { rows = pairLines(lines); });
+    ASSERT_EQ(rows.size(), 255);
+    EXPECT_EQ(rows[0], (Line{"", "2"}));
+    EXPECT_EQ(rows[100], (Line{"x", "1"}));
+    EXPECT_GT(seen, 0);
+    EXPECT_LT(pairing, 30 * walk + 0.002) << pairing << " s against a walk of " << walk << " s";
 }
 
 TEST(VarlistLoad, UsesAtMost255LinesAndResetsTheRowCount) {

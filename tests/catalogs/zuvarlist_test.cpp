@@ -44,17 +44,18 @@ TEST(ZuvarlistFile, NonNumericCountsAndWidthsKeepTheirValue) {
     EXPECT_EQ(grid.cell(0, 1), "r1");
 }
 
-TEST(ZuvarlistFile, EndingEarlyFailsAndKeepsRowsReadSoFar) {
-    GridData grid = createGrid();
-    EXPECT_THROW(readLines(grid, QStringList{"5", "4"} + widths + QStringList{"a\tb\t\t\t\t"}),
-                 ZorlError);
-    EXPECT_EQ(grid.rowCount(), 4);
-    EXPECT_EQ(grid.cell(1, 1), "b");
-
-    for (const QStringList& lines : {QStringList{}, QStringList{"5"}, QStringList{"5", "3", "1"},
-                                     QStringList{"5", "1"}, QStringList{"1000000", "3"}}) {
+TEST(ZuvarlistFile, EndingEarlyFailsAndLeavesTheTableAsItWas) {
+    // The 16-byte file "64", "100000" announces 6.4 million cells.
+    for (const QStringList& lines :
+         {QStringList{"5", "4"} + widths + QStringList{"a\tb\t\t\t\t"}, QStringList{},
+          QStringList{"5"}, QStringList{"5", "3", "1"}, QStringList{"5", "1"},
+          QStringList{"1000000", "3"}, QStringList{"64", "100000"},
+          QStringList{"x", "100000"} + widths}) {
         GridData g = createGrid();
+        g.setCell(1, 1, "kept");
+        const GridData before = g;
         EXPECT_THROW(readLines(g, lines), ZorlError) << lines.join('|').toStdString();
+        EXPECT_EQ(g, before) << lines.join('|').toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "catalogs/tvarlistform.h"
 #include "catalogs/tzuvarlistform.h"
+#include "catalogs/zuvarlist.h"
 #include "common/dragsource.h"
 #include "common/scripteddialogs.h"
 #include "common/stringgrid.h"
@@ -195,8 +196,7 @@ TEST(Zuvarlistform, FileEndingEarlyIsReportedAndTriedAgain) {
     f.show();
     EXPECT_EQ(f.dialogs.texts().size(), 1);
     EXPECT_TRUE(f.form.loadPending());
-    EXPECT_EQ(f.form.grid()->rowCount(), 3);
-    EXPECT_EQ(f.form.grid()->cell(1, 1), "speed"); // rows read so far stay
+    EXPECT_EQ(f.form.grid()->data(), zuvarlist::createGrid()); // the table as it was
 
     f.form.hide();
     TextFile::writeLines(f.path(), header + QStringList{"a\t\t\t\t\t", "b\t\t\t\t\t"});

@@ -94,22 +94,41 @@ TEST(GridFile, LoadRulesForOddLines) {
     EXPECT_EQ(g.cell(1, 0), "variable");
 }
 
-TEST(GridFile, TooFewRowLinesKeepRowsLoadedSoFar) {
-    GridData g = ValueGridLayout::defaultGrid(WindowKind::Display);
-    g.setCell(1, 3, "before");
-    QStringList lines{"7", "5", "50", "150", "50", "40", "70", "95", "1", "a\t", "b\t"};
-    EXPECT_THROW(GridFile::applyLines(g, lines), ZorlError);
-    EXPECT_EQ(g.rowCount(), 5);
-    EXPECT_EQ(g.cell(0, 1), "a");
-    EXPECT_EQ(g.cell(0, 2), "b");
-    EXPECT_EQ(g.cell(1, 3), "before");
-
+TEST(GridFile, TooFewRowLinesLeaveTheGridAsItWas) {
+    struct Case {
+        const char* what;
+        QStringList lines;
+        const char* missingRow;
+    };
+    const QStringList widths{"50", "150", "50", "40", "70", "95", "1"};
+    const Case cases[] = {
+        {"two of four rows", QStringList{"7", "5"} + widths + QStringList{"a\t", "b\t"}, "3"},
+        {"widths cut short", {"7", "5", "50", "150"}, "1"},
+        {"the grid's own row count", QStringList{"7", "x"} + widths + QStringList{"a\t"}, "2"},
+        // 17 bytes that announce ten million cells
+        {"huge counts, nothing else", {"1000", "10000"}, "1"},
+    };
     QTemporaryDir dir;
-    const QString path = dir.filePath("short.anz");
-    writeAll(path, GridFile::encode(lines));
-    GridData h = ValueGridLayout::defaultGrid(WindowKind::Display);
-    EXPECT_THROW(GridFile::load(h, path), ZorlError);
-    EXPECT_EQ(h.cell(0, 2), "b");
+    for (const Case& c : cases) {
+        GridData g = ValueGridLayout::defaultGrid(WindowKind::Display);
+        g.setCell(1, 3, "before");
+        const GridData before = g;
+        try {
+            GridFile::applyLines(g, c.lines);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const ZorlError& e) {
+            EXPECT_EQ(e.text(),
+                      QStringLiteral("The grid file ends before data row ") + c.missingRow)
+                << c.what;
+        }
+        EXPECT_EQ(g, before) << c.what;
+
+        const QString path = dir.filePath("short.anz");
+        writeAll(path, GridFile::encode(c.lines));
+        EXPECT_THROW(GridFile::load(g, path), ZorlError) << c.what;
+        EXPECT_EQ(g, before) << c.what;
+    }
+    EXPECT_EQ(GridFile::encode({"1000", "10000"}).size(), 17);
 }
 
 TEST(GridFile, DamagedRecordsStopDecoding) {
@@ -135,7 +154,7 @@ TEST(GridFile, DamagedRecordsStopDecoding) {
     EXPECT_FALSE(damaged);
 }
 
-TEST(GridFile, DamagedFileIsReportedAfterLoadingWhatCameBefore) {
+TEST(GridFile, DamagedFileIsReportedAndLoadsWhatCameBeforeOnlyWhenWhole) {
     GridData src = ValueGridLayout::defaultGrid(WindowKind::Display);
     src.setCell(1, 10, "last");
     const QByteArray whole = GridFile::encode(GridFile::linesOf(src));
@@ -147,8 +166,14 @@ TEST(GridFile, DamagedFileIsReportedAfterLoadingWhatCameBefore) {
     GridData g = ValueGridLayout::defaultGrid(WindowKind::Display);
     g.setCell(1, 1, "old");
     EXPECT_THROW(GridFile::load(g, path), ZorlError);
+    EXPECT_EQ(g.cell(1, 1), "old");
+
+    // Cut into a record after the last row: the grid before it is whole.
+    const QByteArray tail = GridFile::encode({"extra line"});
+    writeAll(path, whole + tail.left(tail.size() - 3));
+    EXPECT_THROW(GridFile::load(g, path), ZorlError);
     EXPECT_EQ(g.cell(1, 1), "");
-    EXPECT_EQ(g.cell(1, 10), "");
+    EXPECT_EQ(g.cell(1, 10), "last");
 }
 
 TEST(GridFile, CountsNoGridCanHoldAreRefused) {

@@ -134,7 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
                     EntryCase{"F", "0,3", "", "0,29999"}, EntryCase{"F", "2", "", "0,99997"},
                     EntryCase{"F", "0,5", "", "0,5"}, EntryCase{"F", "-1", "", "-1"},
                     EntryCase{"F", "abc", "", "0"}, EntryCase{"G", " 1,5 ", "", "1,5"},
-                    EntryCase{"G", "0,1", "", "0,1"}, EntryCase{"G", "1E39", "", "0"},
+                    EntryCase{"G", "0,1", "", "0,1"},
+                    // Beyond the float range: the largest float of that sign.
+                    EntryCase{"G", "1E39", "", "3,402823E38"},
+                    EntryCase{"G", "3,4028235E38", "", "3,402823E38"},
+                    EntryCase{"G", "-1E400", "", "-3,402823E38"},
+                    EntryCase{"F", "1E39", "", "0,99997"}, EntryCase{"F", "-1E39", "", "-1"},
+                    EntryCase{"N", "1E39", "2", "1,9999"}, EntryCase{"N", "1", "1E39", "0"},
                     EntryCase{"N", "1", "2", "1"}, EntryCase{"N", "0,3", "abc", "0,29999"},
                     EntryCase{"N", "3", "2,5", "2,4999"},
                     // The first character decides; anything else keeps the text.
@@ -175,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SendCase{"F", "0,5", "", 16384}, SendCase{"F", "-1", "", -32768},
                     SendCase{"F", "1", "", 32767}, SendCase{"F", "100000", "", 32767},
                     SendCase{"F", "-1E30", "", -32768}, SendCase{"F", "1E38", "", 32767},
+                    SendCase{"F", "1E39", "", 32767}, SendCase{"F", "-1E400", "", -32768},
+                    SendCase{"N", "1E39", "2", 32767}, SendCase{"N", "-1E39", "2", -32768},
                     SendCase{"F", "0.5", "", std::nullopt},
                     // Products of exactly 2.5, 1.5, 3.5 and -2.5 round to even.
                     SendCase{"F", "0,0000762939453125", "", 2},
@@ -203,7 +211,10 @@ TEST(SendValue, FloatRows) {
     EXPECT_EQ(std::get<float>(*v), 1.5f);
     EXPECT_EQ(std::get<float>(*sendValue("G", "0,1", "")), 0.1f);
     EXPECT_FALSE(sendValue("G", "abc", "").has_value());
-    EXPECT_FALSE(sendValue("G", "1E39", "").has_value());
+    const float largest = std::numeric_limits<float>::max();
+    EXPECT_EQ(std::get<float>(*sendValue("G", "1E39", "")), largest);
+    EXPECT_EQ(std::get<float>(*sendValue("G", "3,4028235E38", "")), largest);
+    EXPECT_EQ(std::get<float>(*sendValue("G", "-1E400", "")), -largest);
     EXPECT_EQ(std::get<float>(*sendValue("G", "1E-50", "")), 0.0f);
 }
 

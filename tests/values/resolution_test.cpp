@@ -27,7 +27,8 @@ struct Row {
     const char* mark;
 };
 
-void checkResolution(WindowKind kind) {
+// gridKind: the kind whose grid the window holds, as a file of the other kind leaves it.
+void checkResolution(WindowKind kind, WindowKind gridKind) {
     const Row rows[] = {
         {"speed", "001A0", "2,5", "1"},
         {"SPEED", "001A0", "2,5", "1"}, // first entry wins, any case
@@ -41,7 +42,8 @@ void checkResolution(WindowKind kind) {
         {"empty", "", "old", ""},          // catalog entry without a value
     };
     const ColumnRoles r = ColumnRoles::of(kind);
-    GridData g = ValueGridLayout::defaultGrid(kind);
+    GridData g = ValueGridLayout::defaultGrid(gridKind);
+    const int columns = g.colCount();
     for (int i = 0; i < 10; ++i) {
         g.setCell(r.variable, i + 1, rows[i].variable);
         g.setCell(r.address, i + 1, "FFFF");
@@ -54,15 +56,23 @@ void checkResolution(WindowKind kind) {
         SCOPED_TRACE(rows[i].variable);
         EXPECT_EQ(g.cell(r.address, i + 1), rows[i].address);
         EXPECT_EQ(g.cell(r.scaling, i + 1), rows[i].scaling);
-        EXPECT_EQ(g.cell(r.mark, i + 1), rows[i].mark);
+        EXPECT_EQ(g.cell(r.mark, i + 1), r.mark < columns ? rows[i].mark : "");
     }
+    EXPECT_EQ(g.colCount(), columns);
 }
 
 TEST(ResolveAddresses, DisplayWindow) {
-    checkResolution(WindowKind::Display);
+    checkResolution(WindowKind::Display, WindowKind::Display);
 }
 TEST(ResolveAddresses, ParameterWindow) {
-    checkResolution(WindowKind::Parameter);
+    checkResolution(WindowKind::Parameter, WindowKind::Parameter);
+}
+// A ".anz" file in a parameter window leaves no mark column; the rows resolve all the same.
+TEST(ResolveAddresses, ParameterWindowWithSevenColumns) {
+    checkResolution(WindowKind::Parameter, WindowKind::Display);
+}
+TEST(ResolveAddresses, DisplayWindowWithNineColumns) {
+    checkResolution(WindowKind::Display, WindowKind::Parameter);
 }
 
 TEST(CatalogAddress, IndexForms) {

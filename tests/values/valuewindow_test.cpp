@@ -530,8 +530,8 @@ TEST_F(ValueWindowTest, MissingOrShortContentsFiles) {
     show(fresh.get());
     EXPECT_EQ(fresh->grid()->data(), ValueGridLayout::defaultGrid(WindowKind::Display));
 
-    // Fewer row lines than announced: reported, rows so far stay, and the next
-    // showing tries again.
+    // Fewer row lines than announced: reported, the grid stays as it was, and
+    // the next showing tries again.
     auto w = make(WindowKind::Display, "anzeige6");
     QStringList lines = GridFile::linesOf(w->grid()->data());
     // Two counts and seven widths, then only two of the ten row lines.
@@ -544,7 +544,7 @@ TEST_F(ValueWindowTest, MissingOrShortContentsFiles) {
     show(w.get());
     EXPECT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(w->firstShowPending());
-    EXPECT_EQ(w->grid()->cell(1, 1), "kept");
+    EXPECT_EQ(w->grid()->data(), ValueGridLayout::defaultGrid(WindowKind::Display));
     w->hide();
     show(w.get());
     EXPECT_EQ(dialogs.texts().size(), 2);
