@@ -10,8 +10,9 @@ class Dialogs {
 
     virtual void message(const QString& text) = 0; // information box
     virtual void warning(const QString& text) = 0;
-    // Warning icon, Yes and No; true only on Yes.
-    virtual bool askYesNo(const QString& text) = 0;
+    // Warning icon, Yes and No; true only on Yes. An empty title gives the
+    // program's name.
+    virtual bool askYesNo(const QString& text, const QString& title = {}) = 0;
     // The chosen full path, or empty on cancel. filter is in Qt's form
     // ("*.anz", "Grid files (*.anz)") or "description|pattern|..."
     // ("*.anz|*.anz"); defaultSuffix has no dot.

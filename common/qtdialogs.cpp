@@ -51,10 +51,10 @@ void QtDialogs::warning(const QString& text) {
     QMessageBox::warning(dialogParent(), QApplication::applicationName(), text);
 }
 
-bool QtDialogs::askYesNo(const QString& text) {
-    return QMessageBox::warning(dialogParent(), QApplication::applicationName(), text,
-                                QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::No) == QMessageBox::Yes;
+bool QtDialogs::askYesNo(const QString& text, const QString& title) {
+    return QMessageBox::warning(
+               dialogParent(), title.isEmpty() ? QApplication::applicationName() : title, text,
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString QtDialogs::openFile(const QString& title, const QString& initialFolder,

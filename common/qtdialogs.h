@@ -7,7 +7,7 @@ class QtDialogs : public Dialogs {
   public:
     void message(const QString& text) override;
     void warning(const QString& text) override;
-    bool askYesNo(const QString& text) override;
+    bool askYesNo(const QString& text, const QString& title) override;
     QString openFile(const QString& title, const QString& initialFolder,
                      const QString& proposedName, const QString& filter,
                      const QString& defaultSuffix = {}) override;

@@ -28,28 +28,28 @@ void ScriptedDialogs::clear() {
 }
 
 void ScriptedDialogs::message(const QString& text) {
-    shown_.append({Kind::Message, text, {}, {}, {}, {}});
+    shown_.append({Kind::Message, text, {}, {}, {}, {}, {}});
 }
 
 void ScriptedDialogs::warning(const QString& text) {
-    shown_.append({Kind::Warning, text, {}, {}, {}, {}});
+    shown_.append({Kind::Warning, text, {}, {}, {}, {}, {}});
 }
 
-bool ScriptedDialogs::askYesNo(const QString& text) {
-    shown_.append({Kind::YesNo, text, {}, {}, {}, {}});
+bool ScriptedDialogs::askYesNo(const QString& text, const QString& title) {
+    shown_.append({Kind::YesNo, text, {}, {}, {}, {}, title});
     return yesNo_.isEmpty() ? false : yesNo_.dequeue();
 }
 
 QString ScriptedDialogs::openFile(const QString& title, const QString& initialFolder,
                                   const QString& proposedName, const QString& filter,
                                   const QString& defaultSuffix) {
-    shown_.append({Kind::OpenFile, title, initialFolder, proposedName, filter, defaultSuffix});
+    shown_.append({Kind::OpenFile, title, initialFolder, proposedName, filter, defaultSuffix, {}});
     return openFiles_.isEmpty() ? QString() : openFiles_.dequeue();
 }
 
 QString ScriptedDialogs::saveFile(const QString& title, const QString& initialFolder,
                                   const QString& proposedName, const QString& filter,
                                   const QString& defaultSuffix) {
-    shown_.append({Kind::SaveFile, title, initialFolder, proposedName, filter, defaultSuffix});
+    shown_.append({Kind::SaveFile, title, initialFolder, proposedName, filter, defaultSuffix, {}});
     return saveFiles_.isEmpty() ? QString() : saveFiles_.dequeue();
 }

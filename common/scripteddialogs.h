@@ -20,6 +20,7 @@ class ScriptedDialogs : public Dialogs {
         QString proposedName;
         QString filter;
         QString defaultSuffix;
+        QString boxTitle; // of a Yes/No box, when it has its own
     };
 
     ScriptedDialogs();
@@ -40,7 +41,7 @@ class ScriptedDialogs : public Dialogs {
 
     void message(const QString& text) override;
     void warning(const QString& text) override;
-    bool askYesNo(const QString& text) override;
+    bool askYesNo(const QString& text, const QString& title) override;
     QString openFile(const QString& title, const QString& initialFolder,
                      const QString& proposedName, const QString& filter,
                      const QString& defaultSuffix = {}) override;

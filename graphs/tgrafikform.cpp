@@ -181,7 +181,25 @@ void Tgrafikform::buildCharts() {
                 });
         connect(chart, &Chart::menuRequested, this,
                 [this](QPoint globalPos) { chartMenu_->popup(globalPos); });
-        connect(chart, &Chart::afterDraw, this, [this] { setCursor(Qt::ArrowCursor); });
+        // The label rules read the flag at each drawing, so a show that
+        // clears it gives decimal labels at the next redraw.
+        chart->setValueLabels(
+            [this, k](int index, double value, double increment) {
+                lastLabelValue_ = settings_.zuord.hexenable[k - 1]
+                                      ? AxisLabels::nextHexLabel(value, increment)
+                                      : AxisLabels::nextDecimalLabel(index, value, increment);
+                return lastLabelValue_;
+            },
+            [this, k](double value) {
+                return settings_.zuord.hexenable[k - 1] ? AxisLabels::hexLabelText(value)
+                                                        : AxisLabels::decimalLabelText(value);
+            });
+        // The cross hair belongs to the curves; whatever cursor the program
+        // put over everything goes back to the arrow.
+        connect(chart, &Chart::afterDraw, this, [] {
+            while (QGuiApplication::overrideCursor())
+                QGuiApplication::restoreOverrideCursor();
+        });
         charts_[k - 1] = chart;
     }
 }
@@ -302,21 +320,6 @@ void Tgrafikform::plotgraphic() {
             if (p.curves[c].active)
                 chart->setCurveData(c, p.curves[c].x, p.curves[c].y);
             chart->setCurveActive(c, p.curves[c].active);
-        }
-        if (settings_.zuord.hexenable[k]) {
-            chart->setValueLabels(
-                [this](int, double value, double increment) {
-                    lastLabelValue_ = AxisLabels::nextHexLabel(value, increment);
-                    return lastLabelValue_;
-                },
-                [](double value) { return AxisLabels::hexLabelText(value); });
-        } else {
-            chart->setValueLabels(
-                [this](int index, double value, double increment) {
-                    lastLabelValue_ = AxisLabels::nextDecimalLabel(index, value, increment);
-                    return lastLabelValue_;
-                },
-                [](double value) { return AxisLabels::decimalLabelText(value); });
         }
         if (p.axisTitle)
             chart->setValueAxisTitle(*p.axisTitle);
@@ -512,7 +515,8 @@ void Tgrafikform::GraphikdateninDateiabspeichernClick() {
         if (file.isEmpty())
             return;
         if (QFile::exists(file)) {
-            if (!dialogs().askYesNo(QStringLiteral("Datei exists -\nDatei overwrite?")))
+            if (!dialogs().askYesNo(QStringLiteral("Datei exists -\nDatei overwrite?"),
+                                    QStringLiteral("Warnung")))
                 return;
         }
         TextFile::writeLines(file,

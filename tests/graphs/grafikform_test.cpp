@@ -126,6 +126,15 @@ TEST_F(GrafikformTest, ValueAxisLabelsFollowTheDecimalOrTheHexadecimalRule) {
     // Chart 2 plots rows 0 to 3 raw: up to 1393, an increment of about 290,
     // so multiples of 512.
     EXPECT_EQ(w->chart(2)->valueAxisLabels(), (QStringList{"0000h", "0200h", "0400h"}));
+
+    // Showing the window again clears the flag; the next drawing of the same
+    // curves labels chart 2 in decimal, and puts back the program's cursor.
+    w->hide();
+    w->show();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    w->chart(2)->replot();
+    EXPECT_EQ(w->chart(2)->valueAxisLabels(), hundreds);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(GrafikformTest, APlotDrawsEachShownChartOnce) {
@@ -276,6 +285,7 @@ TEST_F(GrafikformTest, GraphDataExportWithTheOverwriteQuestion) {
     dialogs.answerYesNo(false);
     w->action("GraphikdateninDateiabspeichern")->trigger();
     EXPECT_EQ(dialogs.lastText(), "Datei exists -\nDatei overwrite?");
+    EXPECT_EQ(dialogs.shown().last().boxTitle, "Warnung");
     EXPECT_EQ(TextFile::readBytes(path), "old\r\n");
     dialogs.answerSaveFile(path);
     dialogs.answerYesNo(true);
