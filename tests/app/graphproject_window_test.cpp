@@ -1,7 +1,9 @@
 // A project with a graphic window, closed and opened again.
 #include "appfixture.h"
 
+#include "app/connectionmonitor.h"
 #include "app/windowregistry.h"
+#include "catalogs/tspezvarlistform.h"
 #include "graphs/chart.h"
 #include "graphs/tgrafikform.h"
 
@@ -60,4 +62,27 @@ TEST_F(GraphProject, RoundTripBringsTheGraphicWindowBackWithItsSettingsAndPlace)
     main().Grafikfensterhinzufgen1Click();
     EXPECT_NE(graphic("grafik2"), nullptr);
     EXPECT_NE(main().graphSettingsDialog(), nullptr);
+}
+
+TEST_F(GraphProject, ConnectPhaseResolvesTheChannelsOfARecreatedGraphicWindow) {
+    setController(0x2A51, {0x0010, 0x0012, 0x0100});
+    writeFile(projectFolder() + "regs.txt", {"#Ports=", "P1OUT=200"});
+    writeProject({"comx=0", "baudrate=5", "comxerror=0", "spezfuncname=regs.txt"},
+                 {"#grafik1;signals", "left=30", "top=40", "height=400", "width=500",
+                  "visible=true", "anzform=1", "eingabeform=1", "grafikform=2"},
+                 {"a=1", "b=2", "c=3"});
+    openProject();
+    Tgrafikform* w = graphic("grafik1");
+    ASSERT_NE(w, nullptr);
+    w->settings().zuord.varname = {"b", "C[2]", "P1OUT", "a"};
+    // After "Open project" the register list is read at its first showing.
+    forms->spezvarlistform().show();
+
+    main().Button1Click();
+    // A byte the scheduler delays fails one connect phase; the monitor retries.
+    for (int attempt = 0; attempt < 5 && main().monitor().connectPending(); ++attempt)
+        main().Timer1Timer();
+    ASSERT_FALSE(main().monitor().connectPending());
+    EXPECT_EQ(w->settings().channelAddress,
+              (std::array<uint16_t, 4>{0x0012, 0x0102, 0x0200, 0x0010}));
 }
