@@ -5,6 +5,7 @@
 #include "common/panelstatusbar.h"
 #include "common/textfile.h"
 #include "common/widgets.h"
+#include "common/windowmenu.h"
 #include "graphs/axislabels.h"
 #include "graphs/channelresolution.h"
 #include "graphs/chart.h"
@@ -26,16 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QAction* addEntry(QMenu* menu, const char* name, const QString& caption) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
-void addSeparator(QMenu* menu, const char* name) {
-    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
-}
 
 const QColor kCurveColors[4] = {QColor(0xFF, 0x00, 0x00), QColor(0x00, 0x80, 0x00),
                                 QColor(0x00, 0x00, 0x80), QColor(0xFF, 0x00, 0xFF)};
@@ -77,24 +68,7 @@ void Tgrafikform::buildMenus() {
     mainMenu1_ = named(new QMenuBar(this), QStringLiteral("MainMenu1"), QStringLiteral("menu"));
     mainMenu1_->setFont(QApplication::font());
 
-    QMenu* datei = mainMenu1_->addMenu(QStringLiteral("&File"));
-    setNames(datei, QStringLiteral("Datei1"), QStringLiteral("File"));
-    connect(addEntry(datei, "ObjektClear", QStringLiteral("Delete window")), &QAction::triggered,
-            this, &Tgrafikform::ObjektClearClick);
-    addSeparator(datei, "N1");
-    connect(addEntry(datei, "open", QStringLiteral("&Open...")), &QAction::triggered, this,
-            &Tgrafikform::openclick);
-    connect(addEntry(datei, "saveas", QStringLiteral("&Save as...")), &QAction::triggered, this,
-            &Tgrafikform::saveasclick);
-    addSeparator(datei, "N4");
-    connect(addEntry(datei, "mainfocus", QStringLiteral("&Set focus mainform")),
-            &QAction::triggered, this, &Tgrafikform::mainfocusClick);
-    addSeparator(datei, "N2");
-    connect(addEntry(datei, "Beenden", QStringLiteral("&Close")), &QAction::triggered, this,
-            &Tgrafikform::BeendenClick);
-    addSeparator(datei, "N3");
-    connect(addEntry(datei, "Beendenmn", QStringLiteral("&Close all")), &QAction::triggered, this,
-            &Tgrafikform::BeendenmnClick);
+    addWorkingWindowFileMenu(mainMenu1_, this);
 
     QMenu* bearbeiten = mainMenu1_->addMenu(QStringLiteral("Edit"));
     setNames(bearbeiten, QStringLiteral("Bearbeiten1"), QStringLiteral("Edit"));

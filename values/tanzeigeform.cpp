@@ -6,6 +6,7 @@
 #include "common/inttext.h"
 #include "common/stringgrid.h"
 #include "common/widgets.h"
+#include "common/windowmenu.h"
 #include "values/gridfile.h"
 #include "values/readvalues.h"
 #include "values/resolution.h"
@@ -54,16 +55,6 @@ class LibraryAccess : public ValueAccess {
     int32_t handle_;
 };
 
-QAction* addEntry(QMenu* menu, const char* name, const QString& caption) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
-void addSeparator(QMenu* menu, const char* name) {
-    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
-}
-
 } // namespace
 
 Tanzeigeform::Tanzeigeform(Shell& shell, QWidget* owner)
@@ -102,24 +93,7 @@ void Tanzeigeform::buildMenus() {
     // The menus keep the normal font; only the window's contents are bold.
     mainMenu1_->setFont(QApplication::font());
 
-    QMenu* datei = mainMenu1_->addMenu(QStringLiteral("&File"));
-    setNames(datei, QStringLiteral("Datei1"), QStringLiteral("File"));
-    connect(addEntry(datei, "ObjektClear", QStringLiteral("Delete window")), &QAction::triggered,
-            this, &Tanzeigeform::ObjektClearClick);
-    addSeparator(datei, "N1");
-    connect(addEntry(datei, "open", QStringLiteral("&Open...")), &QAction::triggered, this,
-            &Tanzeigeform::openclick);
-    connect(addEntry(datei, "saveas", QStringLiteral("&Save as...")), &QAction::triggered, this,
-            &Tanzeigeform::saveasclick);
-    addSeparator(datei, "N4");
-    connect(addEntry(datei, "mainfocus", QStringLiteral("&Set focus mainform")),
-            &QAction::triggered, this, &Tanzeigeform::mainfocusClick);
-    addSeparator(datei, "N2");
-    connect(addEntry(datei, "Beenden", QStringLiteral("&Close")), &QAction::triggered, this,
-            &Tanzeigeform::BeendenClick);
-    addSeparator(datei, "N3");
-    connect(addEntry(datei, "Beendenmn", QStringLiteral("&Close all")), &QAction::triggered, this,
-            &Tanzeigeform::BeendenmnClick);
+    addWorkingWindowFileMenu(mainMenu1_, this);
 
     QMenu* bearbeiten = mainMenu1_->addMenu(QStringLiteral("Edit"));
     setNames(bearbeiten, QStringLiteral("Bearbeiten"), QStringLiteral("Edit"));
