@@ -6,6 +6,7 @@
 // KESTRO_STEP is the bench's own to set: each section opens its ports with
 // the step size it measures.
 
+#include "bench/benchclock.h"
 #include "comm/kestro.h"
 #include "sim/ptysim.h"
 
@@ -24,6 +25,8 @@
 
 namespace {
 
+using bench::median;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr int kReadoutBytes = 1800;
@@ -32,17 +35,6 @@ constexpr double kBitsPerByte = 11; // start, 8 data, 2 stop
 
 double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // The read-out's request bytes: 600 times 0x07 0x00 0x00.
@@ -234,13 +226,13 @@ int main(int argc, char** argv) {
     settle(h);
     sim.setSilent(true);
     constexpr int kSyncs = 5;
-    const double cpu0 = threadCpuMs();
+    const double cpu0 = bench::threadCpuUs() / 1e3;
     const auto t0 = Clock::now();
     int failed = 0;
     for (int i = 0; i < kSyncs; ++i)
         failed += kestro_synchronisation(h) == KESTRO_TRANSACTION;
     const double wall = msSince(t0);
-    const double cpu = threadCpuMs() - cpu0;
+    const double cpu = bench::threadCpuUs() / 1e3 - cpu0;
     sim.setSilent(false);
     kestro_close(h);
     std::printf("synchronisation with a silent controller, %d calls (%d failed as they should)\n",

@@ -6,6 +6,7 @@
 //
 //   graphs_bench [plots]
 
+#include "bench/benchclock.h"
 #include "comm/kestro.h"
 #include "graphs/graphrecording.h"
 #include "graphs/plotconversion.h"
@@ -24,27 +25,14 @@
 
 namespace {
 
+using bench::median;
+using bench::threadCpuUs;
+using bench::wallUs;
+
 constexpr double kTickUs = 10000;
 constexpr double kTargetShare = 0.25;
 // 1802 echoed bytes (ready query and read-out) of 11 bits each way at 115200 baud.
 constexpr double kReadOutWireUs = 1802 * 2 * 11 / 115200.0 * 1e6;
-
-double threadCpuUs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
-
-double wallUs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 } // namespace
 

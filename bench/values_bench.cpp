@@ -9,6 +9,7 @@
 //
 // Last, one window's tick through a USB adapter with step size 1 and 5.
 
+#include "bench/benchclock.h"
 #include "comm/kestro.h"
 #include "common/stringgrid.h"
 #include "sim/ptysim.h"
@@ -29,28 +30,15 @@
 
 namespace {
 
+using bench::median;
+using bench::threadCpuUs;
+using bench::wallUs;
+
 constexpr int kWindows = 10;
 constexpr int kRows = 100;
 // 5 echoed bytes of 11 bits each way at 115200 baud.
 constexpr double kWordReadWireUs = 5 * 2 * 11 / 115200.0 * 1e6;
 constexpr double kTargetShare = 0.05;
-
-double threadCpuUs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
-
-double wallUs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Counts the paints of the grids, to show that each tick repaints.
 class PaintCounter : public QObject {
