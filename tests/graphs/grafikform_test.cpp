@@ -248,6 +248,24 @@ TEST_F(GrafikformTest, MenuCommands) {
     EXPECT_FALSE(QFile::exists(shell.project + "grafik1.txt"));
 }
 
+TEST_F(GrafikformTest, StartAndCloseWithoutAConnectionTakesTheSettingsAndSaysSo) {
+    Tgrafikinitform dialog(shell);
+    shell.graphDialog = &dialog;
+    auto w = make();
+    w->show();
+    dialog.runModal = [](Tgrafikinitform& d) {
+        d.show();
+        d.nameBoxDragDrop(1, DragSource{"varlistform", "StringGrid", {"7", "00106", "trig"}});
+        d.Button6Click();
+    };
+    w->grafikinitclick();
+    EXPECT_EQ(w->settings().zuord.varname[0], "trig");
+    EXPECT_EQ(w->settings().timeBase, 1) << "no time base chosen";
+    EXPECT_EQ(dialogs.lastText(), "Sio not opened");
+    EXPECT_FALSE(w->timer1()->isActive());
+    EXPECT_EQ(w->startItem()->text(), "&Start");
+}
+
 TEST_F(GrafikformTest, ValueLabelShowsThePointForFiveSeconds) {
     auto w = make();
     w->show();
