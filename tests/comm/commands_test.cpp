@@ -487,6 +487,13 @@ TEST_F(Kestro, BlocksToABurstDroppingControllerFailAndNeverReadWrong) {
     EXPECT_EQ(blocks.ok, 0);
     EXPECT_EQ(blocks.failed, 12);
 
+    // A float read fails too; it reports its failure with 0 in its output.
+    for (uint16_t a : addresses) {
+        float f = 1.5f;
+        EXPECT_EQ(kestro_float_read(handle, a, &f), KESTRO_TRANSACTION) << a;
+        EXPECT_EQ(f, 0.0f) << a;
+    }
+
     uint16_t ch[3][200];
     std::memset(ch, 0xA5, sizeof ch);
     EXPECT_EQ(kestro_graphik_read(handle, ch[0], ch[1], ch[2]), KESTRO_TRANSACTION);
