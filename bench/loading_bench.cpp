@@ -20,7 +20,8 @@ namespace {
 
 class PlainWindow : public QWidget, public WorkingWindow {
   public:
-    explicit PlainWindow(QWidget* owner) : QWidget(owner, Qt::Window) {}
+    PlainWindow(QWidget* owner, bool topLevel)
+        : QWidget(owner, topLevel ? Qt::Window : Qt::Widget) {}
     WindowKind kind() const override { return WindowKind::Display; }
     QWidget* widget() override { return this; }
     void setWindowFolder(const QString& folder) override { folder_ = folder; }
@@ -39,14 +40,17 @@ double seconds(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// Seconds to recreate n windows, hidden again right away.
-double recreate(int n) {
+// Seconds to recreate n windows, hidden again right away. Top-level windows
+// add Qt's own bookkeeping, which walks every top-level window at each show;
+// plain child widgets leave the registry's own cost.
+double recreate(int n, bool topLevel) {
     TestShell shell;
     QWidget owner;
     QMenu menu;
     WindowRegistry registry(shell, &owner, &menu);
-    registry.setFactory(WindowKind::Display,
-                        [](Shell&, QWidget* o) -> WorkingWindow* { return new PlainWindow(o); });
+    registry.setFactory(WindowKind::Display, [topLevel](Shell&, QWidget* o) -> WorkingWindow* {
+        return new PlainWindow(o, topLevel);
+    });
     QElapsedTimer t;
     t.start();
     for (int i = 1; i <= n; ++i) {
@@ -80,9 +84,12 @@ int main(int argc, char** argv) {
                 lines, pairing, walk, pairing / walk, static_cast<long long>(rows.size()),
                 static_cast<long long>(seen));
 
-    const double quarter = recreate(windows / 4);
-    const double whole = recreate(windows);
-    std::printf("recreating %d windows: %.3f s, %d windows: %.3f s, ratio %.1f (4 when linear)\n",
-                windows / 4, quarter, windows, whole, whole / quarter);
+    for (const bool topLevel : {false, true}) {
+        const double quarter = recreate(windows / 4, topLevel);
+        const double whole = recreate(windows, topLevel);
+        std::printf("recreating %d %s: %.3f s, %d: %.3f s, ratio %.1f (4 when linear)\n",
+                    windows / 4, topLevel ? "top-level windows" : "windows (registry alone)",
+                    quarter, windows, whole, whole / quarter);
+    }
     return 0;
 }
