@@ -1,5 +1,4 @@
 #include "common/widgets.h"
-#include "common/windowmenu.h"
 
 #include <QFontDatabase>
 #include <QWidget>
@@ -22,14 +21,4 @@ QFont boldFont() {
     font.setStyleHint(QFont::SansSerif);
     font.setBold(true);
     return font;
-}
-
-QAction* addEntry(QMenu* menu, const char* name, const QString& caption) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
-void addSeparator(QMenu* menu, const char* name) {
-    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
 }

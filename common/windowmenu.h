@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/widgets.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,8 +15,7 @@ void addSeparator(QMenu* menu, const char* name);
 // handlers of the same names.
 template <class W> QMenu* addWorkingWindowFileMenu(QMenuBar* bar, W* window) {
     QMenu* datei = bar->addMenu(QStringLiteral("&File"));
-    datei->setObjectName(QStringLiteral("Datei1"));
-    datei->setAccessibleName(QStringLiteral("File"));
+    setNames(datei, QStringLiteral("Datei1"), QStringLiteral("File"));
     QObject::connect(addEntry(datei, "ObjektClear", QStringLiteral("Delete window")),
                      &QAction::triggered, window, &W::ObjektClearClick);
     addSeparator(datei, "N1");

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -27,6 +28,16 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// The settings dialog's run: the variable list's row "trig" (00106) dropped
+// into name box n, then "Start and close".
+std::function<void(Tgrafikinitform&)> dropTrigAndStart(int n) {
+    return [n](Tgrafikinitform& d) {
+        d.show();
+        d.nameBoxDragDrop(n, DragSource{"varlistform", "StringGrid", {"7", "00106", "trig"}});
+        d.Button6Click();
+    };
+}
 
 class GrafikformTest : public ::testing::Test {
   protected:
@@ -253,11 +264,7 @@ TEST_F(GrafikformTest, StartAndCloseWithoutAConnectionTakesTheSettingsAndSaysSo)
     shell.graphDialog = &dialog;
     auto w = make();
     w->show();
-    dialog.runModal = [](Tgrafikinitform& d) {
-        d.show();
-        d.nameBoxDragDrop(1, DragSource{"varlistform", "StringGrid", {"7", "00106", "trig"}});
-        d.Button6Click();
-    };
+    dialog.runModal = dropTrigAndStart(1);
     w->grafikinitclick();
     EXPECT_EQ(w->settings().zuord.varname[0], "trig");
     EXPECT_EQ(w->settings().timeBase, 1) << "no time base chosen";
@@ -469,11 +476,7 @@ TEST_F(GrafikformSimTest, SettingsDialogStartsTheRecordingItConfigured) {
     w->settings().channelAddress = {};
     w->settings().triggerFlags = 0; // automatic: the simulator records at once
     // A variable dragged from the variable list becomes channel 3.
-    dialog.runModal = [](Tgrafikinitform& d) {
-        d.show();
-        d.nameBoxDragDrop(3, DragSource{"varlistform", "StringGrid", {"7", "00106", "trig"}});
-        d.Button6Click();
-    };
+    dialog.runModal = dropTrigAndStart(3);
     w->grafikinitclick();
     EXPECT_EQ(w->settings().zuord.varname[2], "trig");
     EXPECT_EQ(w->settings().zuord.varname[14], "trig");
