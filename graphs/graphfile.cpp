@@ -1,10 +1,12 @@
 #include "graphfile.h"
 
+#include "common/errorreport.h"
 #include "common/inttext.h"
 #include "common/keyvaluelist.h"
 #include "common/textfile.h"
 #include "values/representation.h"
 
+#include <QFileInfo>
 #include <cmath>
 
 namespace GraphFile {
@@ -156,6 +158,171 @@ QStringList dataLines(const QString& path, uint16_t plugCode, const GraphSetting
         lines << line;
     }
     return lines;
+}
+
+namespace {
+
+constexpr int kDataLines = 11 + SampleBuffer::kPlotted;
+
+// A line that breaks the format, with the reason shown after its number.
+struct BadLine {
+    int number;
+    const char* reason;
+};
+
+// The fraction syntax with the comma; files from elsewhere may use '.'.
+std::optional<double> readNumber(const QString& text) {
+    if (const auto v = Representation::parseFraction(text))
+        return v;
+    if (text.contains(QLatin1Char(',')))
+        return std::nullopt;
+    return Representation::parseFraction(QString(text).replace(QLatin1Char('.'), QLatin1Char(',')));
+}
+
+std::optional<uint16_t> readHexWord(const QString& text) {
+    if (text.isEmpty() || text.size() > 4 || text.trimmed() != text)
+        return std::nullopt;
+    const auto v = parseIntText(QLatin1Char('$') + text);
+    if (!v || *v < 0 || *v > 0xFFFF)
+        return std::nullopt;
+    return static_cast<uint16_t>(*v);
+}
+
+// The fields of a line in which every field ends with a TAB.
+std::optional<QStringList> tabFields(const QString& line, int count) {
+    QStringList fields = line.split(QLatin1Char('\t'));
+    if (fields.size() != count + 1 || !fields.last().isEmpty())
+        return std::nullopt;
+    fields.removeLast();
+    return fields;
+}
+
+std::optional<QString> afterPrefix(const QString& line, const char* prefix) {
+    const QLatin1String p(prefix);
+    if (!line.startsWith(p))
+        return std::nullopt;
+    return line.mid(p.size());
+}
+
+int letterIndex(const QString& letter) {
+    static const char* const letters[] = {"D", "U", "F", "N"};
+    for (int k = 0; k < 4; ++k)
+        if (letter == QLatin1String(letters[k]))
+            return k;
+    return letter == u"-" ? -1 : -2;
+}
+
+void parseHeaderLine(int number, const QString& line, GraphData& data) {
+    GraphSettings& s = data.settings;
+    switch (number) {
+    case 2: {
+        const auto rest = afterPrefix(line, "Steckercode = ");
+        const auto code =
+            rest && rest->endsWith(QLatin1Char('h')) ? readHexWord(rest->chopped(1)) : std::nullopt;
+        if (!code)
+            throw BadLine{number, "plug code"};
+        data.plugCode = *code;
+        return;
+    }
+    case 3:
+    case 4: {
+        const auto rest = afterPrefix(line, number == 3 ? "Zeitbasis = " : "Level = ");
+        const auto v = rest ? parseIntText(*rest) : std::nullopt;
+        if (!v)
+            throw BadLine{number, number == 3 ? "time base" : "trigger level"};
+        (number == 3 ? s.timeBase : s.triggerLevel) = *v;
+        return;
+    }
+    case 5:
+    case 6: {
+        const bool mode = number == 5;
+        const auto rest = afterPrefix(line, mode ? "Triggermodus = " : "Flanke = ");
+        const QLatin1String on(mode ? "MANUELL" : "FALLEND");
+        const QLatin1String off(mode ? "AUTO" : "STEIGEND");
+        if (!rest || (*rest != on && *rest != off))
+            throw BadLine{number, mode ? "trigger mode" : "trigger edge"};
+        if (*rest == on)
+            s.triggerFlags |= mode ? GraphSettings::kManualMode : GraphSettings::kFallingEdge;
+        return;
+    }
+    case 11: {
+        const auto fields = tabFields(line, 4);
+        if (!fields)
+            throw BadLine{number, "chart letters"};
+        for (int k = 0; k < 4; ++k) {
+            const int index = letterIndex(fields->at(k));
+            if (index < -1)
+                throw BadLine{number, "chart letters"};
+            s.vartyp[k] = index;
+        }
+        return;
+    }
+    default: { // 7 to 10: channels 1 to 3 and the trigger variable
+        const int n = number - 7;
+        const auto fields = tabFields(line, 3);
+        const auto address = fields ? readHexWord(fields->at(0)) : std::nullopt;
+        const auto factor = fields ? readNumber(fields->at(2)) : std::nullopt;
+        if (!address || !factor)
+            throw BadLine{number, "channel"};
+        s.channelAddress[n] = *address;
+        s.zuord.varname[n] = fields->at(1);
+        s.zuord.gnormierung[n] = *factor;
+        return;
+    }
+    }
+}
+
+void parseSampleLine(int number, const QString& line, SampleBuffer& samples) {
+    const auto fields = tabFields(line, 3);
+    if (!fields)
+        throw BadLine{number, "three samples"};
+    for (int row = 0; row < 3; ++row) {
+        const auto v = readNumber(fields->at(row));
+        if (!v || *v < 0 || *v > 65535)
+            throw BadLine{number, "sample outside 0..65535"};
+        samples.rows[row][number - 12] = *v;
+    }
+}
+
+} // namespace
+
+GraphData parseDataLines(const QStringList& lines, const QString& name) {
+    qsizetype count = lines.size();
+    // A blank line or two after the last sample is harmless.
+    while (count > kDataLines && lines[count - 1].trimmed().isEmpty())
+        --count;
+    GraphData data;
+    try {
+        for (int number = 2; number <= kDataLines; ++number) {
+            if (number > count)
+                throw BadLine{number, "missing"};
+            const QString& line = lines[number - 1];
+            if (number <= 11)
+                parseHeaderLine(number, line, data);
+            else
+                parseSampleLine(number, line, data.samples);
+        }
+        if (count > kDataLines)
+            throw BadLine{kDataLines + 1, "after the last sample"};
+    } catch (const BadLine& bad) {
+        throw ZorlError(QStringLiteral("File \"%1\" is not a grafics data file: line %2 (%3).")
+                            .arg(name)
+                            .arg(bad.number)
+                            .arg(QLatin1String(bad.reason)));
+    }
+    return data;
+}
+
+GraphData loadData(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > kMaxDataFileBytes)
+        throw ZorlError(
+            QStringLiteral("File \"%1\" is not a grafics data file: larger than 1 MB.").arg(path));
+    const QByteArray bytes = TextFile::readBytes(path);
+    if (bytes.size() > kMaxDataFileBytes)
+        throw ZorlError(
+            QStringLiteral("File \"%1\" is not a grafics data file: larger than 1 MB.").arg(path));
+    return parseDataLines(TextFile::splitLines(TextFile::fromWindows1252(bytes)), path);
 }
 
 } // namespace GraphFile

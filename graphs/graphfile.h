@@ -30,4 +30,24 @@ QString descriptionLetter(int32_t index);
 QStringList dataLines(const QString& path, uint16_t plugCode, const GraphSettings& settings,
                       const SampleBuffer& samples);
 
+// What a graph data file holds: the plug code, the settings it records (time
+// base, trigger level and flags, the four channel addresses, names and
+// factors of slots 1..4, the chart letters as description indexes, -1 for
+// "-") and the samples of channel rows 0..2.
+struct GraphData {
+    uint16_t plugCode = 0;
+    GraphSettings settings;
+    SampleBuffer samples;
+};
+
+// Files larger than this are refused before they are read.
+constexpr qint64 kMaxDataFileBytes = 1024 * 1024;
+
+// Reads the lines of a graph data file. Throws ZorlError naming the file
+// (name) and the first line that does not fit the format.
+GraphData parseDataLines(const QStringList& lines, const QString& name);
+// Reads a graph data file; the same failures, and a file that cannot be read
+// or is larger than kMaxDataFileBytes.
+GraphData loadData(const QString& path);
+
 } // namespace GraphFile

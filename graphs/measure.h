@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+// The figures of a curve between two cursors: the plain ones and those of a
+// step response. Times and values are taken as plotted.
+namespace Measure {
+
+enum Figure {
+    DeltaT,
+    InverseDeltaT,
+    DeltaY,
+    Min,
+    Max,
+    Mean,
+    Rms,
+    PeakToPeak,
+    Y0,
+    Yf,
+    RiseTime,
+    OvershootPercent,
+    PeakTime,
+    SettlingTime,
+    FigureCount
+};
+
+// Row titles of the measurements table, in Figure order.
+const QStringList& figureNames();
+
+// An empty figure has no value: 1/Δt of a zero span, the step figures of a
+// curve that does not step, a level the curve never reaches.
+using Figures = std::array<std::optional<double>, FigureCount>;
+
+// The sample whose time is nearest to time; a tie goes to the lower sample.
+// times ascends; -1 when it is empty.
+int snap(std::span<const double> times, double time);
+
+// The figures over samples a..b inclusive (a <= b, both within the curve).
+Figures compute(std::span<const double> times, std::span<const double> values, int a, int b);
+
+// A figure with 6 significant digits and the given decimal separator; empty
+// for an empty figure.
+QString format(const std::optional<double>& value, QChar decimal);
+
+// The table as tab-separated text with '.' decimals: a title row (an empty
+// cell, then the curve names), then a row per figure.
+QString tableText(const QStringList& curveNames, const std::vector<Figures>& figures);
+
+} // namespace Measure
