@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -22,6 +23,10 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Engineering mode: build and change projects in the program itself "
                        "(new project, adding windows, the variable lists)."));
     parser.addOption(engineering);
+    parser.addPositionalArgument(
+        QStringLiteral("files"),
+        QStringLiteral("Graph data files (.gda) to open, each in a recording window of its own."),
+        QStringLiteral("[FILE.gda...]"));
     parser.process(app);
     if (parser.isSet(step)) {
         // The library reads it whenever it opens a port, and none is open yet.
@@ -34,5 +39,7 @@ int main(int argc, char* argv[]) {
         qputenv("KESTRO_STEP", QByteArray::number(n));
     }
     ProgramForms forms(parser.isSet(engineering));
+    // After the main window, so that the recordings come up in front of it.
+    QTimer::singleShot(0, &app, [&] { forms.openRecordings(parser.positionalArguments()); });
     return forms.run();
 }

@@ -6,6 +6,7 @@
 #include "catalogs/tvariablenreadform.h"
 #include "catalogs/tvarlistform.h"
 #include "catalogs/tzuvarlistform.h"
+#include "common/errorreport.h"
 #include "tmainform.h"
 #include "windowfactories.h"
 
@@ -38,6 +39,18 @@ ProgramForms::~ProgramForms() {
     // The working windows belong to the main window and may still reach the
     // list windows while they go, so the main window goes first.
     mainform_.reset();
+    for (const QPointer<QWidget>& w : recordings_)
+        delete w.data();
+}
+
+void ProgramForms::openRecordings(const QStringList& paths) {
+    for (const QString& path : paths)
+        guarded([&] {
+            if (QWidget* w = createRecordingWindow(path)) {
+                recordings_ << w;
+                w->show();
+            }
+        });
 }
 
 int ProgramForms::run() {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
 #include <memory>
 
 class TAboutBox;
@@ -9,7 +13,6 @@ class Ttitelform;
 class Tvariablenreadform;
 class Tvarlistform;
 class Tzuvarlistform;
-class QWidget;
 
 // The program's windows that exist once for the whole run, created in the
 // order the program has always used: the main window first, then, hidden,
@@ -26,6 +29,10 @@ class ProgramForms {
     // Shows the main window and runs the message loop until the main window
     // closes; returns the loop's exit code.
     int run();
+
+    // Opens each graph data file in a window of its own that belongs to no
+    // project; a file that cannot be read is reported and skipped.
+    void openRecordings(const QStringList& paths);
 
     Tmainform& mainform() const { return *mainform_; }
     Ttitelform& titelform() const { return *titelform_; }
@@ -46,4 +53,5 @@ class ProgramForms {
     std::unique_ptr<TAboutBox> aboutbox_;
     std::unique_ptr<Tvariablenreadform> variablenreadform_;
     std::unique_ptr<Tzuvarlistform> zuvarlistform_;
+    QList<QPointer<QWidget>> recordings_;
 };

@@ -8,6 +8,7 @@
 #ifdef ZORL_HAVE_GRAPHIC_WINDOWS
 #include "graphs/tgrafikform.h"
 #include "graphs/tgrafikinitform.h"
+#include "graphs/trecordingform.h"
 #endif
 
 void installWindowFactories(WindowRegistry& registry) {
@@ -28,6 +29,15 @@ QWidget* createGraphSettingsDialog(Shell& shell) {
     return new Tgrafikinitform(shell);
 #else
     (void)shell;
+    return nullptr;
+#endif
+}
+
+QWidget* createRecordingWindow(const QString& path) {
+#ifdef ZORL_HAVE_GRAPHIC_WINDOWS
+    return new Trecordingform(path, GraphFile::loadData(path));
+#else
+    (void)path;
     return nullptr;
 #endif
 }

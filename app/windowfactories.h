@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QString>
 
 class QWidget;
 class Shell;
@@ -13,6 +14,10 @@ void installWindowFactories(WindowRegistry& registry);
 
 // The graph settings dialog, hidden, or null in a build without graphic windows.
 QWidget* createGraphSettingsDialog(Shell& shell);
+
+// A window of its own for a graph data file; throws ZorlError when the file
+// cannot be read. Null in a build without graphic windows.
+QWidget* createRecordingWindow(const QString& path);
 
 // The images of the working windows' tool buttons (the main window's image list).
 QList<QIcon> windowImages();

@@ -1,6 +1,7 @@
 #include "graphs/chart.h"
 
 #include "graphs/axislabels.h"
+#include "graphs/chartmeasuring.h"
 
 #include <QEvent>
 #include <QLocale>
@@ -157,6 +158,7 @@ struct Chart::Impl {
     double valueMin = 0.0;
     double valueMax = 1.0;
     QCPRange homeTime{0.0, 1.0};
+    std::unique_ptr<ChartMeasuring> measuring;
 
     QCPAxisRect* rect() const { return plot->axisRect(); }
     bool fitValueTitle();
@@ -302,6 +304,8 @@ Chart::Chart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
     p->installEventFilter(this);
 
     connect(p, &QCustomPlot::afterReplot, this, &Chart::afterDraw);
+    connect(p->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            [this](const QCPRange& r) { emit timeRangeChanged(r.lower, r.upper); });
     connect(p, &QCustomPlot::plottableClick, this,
             [this](QCPAbstractPlottable* plottable, int, QMouseEvent* event) {
                 const int curve = d->curveOf(plottable);
@@ -409,6 +413,12 @@ bool Chart::valueExtent(double& min, double& max) const {
             min = std::min(min, r.lower);
             max = std::max(max, r.upper);
         }
+    }
+    double lo = 0, hi = 0;
+    if (d->measuring && d->measuring->referenceExtent(lo, hi)) {
+        min = any ? std::min(min, lo) : lo;
+        max = any ? std::max(max, hi) : hi;
+        any = true;
     }
     return any;
 }
@@ -538,9 +548,64 @@ void Chart::replot() {
         d->plot->replot();
 }
 
+void Chart::redraw() {
+    d->plot->replot();
+}
+
+void Chart::setMeasuring(bool on) {
+    if (on == static_cast<bool>(d->measuring))
+        return;
+    if (on)
+        d->measuring = std::make_unique<ChartMeasuring>(d->plot, [this] { resetZoom(); });
+    else
+        d->measuring.reset();
+}
+
+bool Chart::isMeasuring() const {
+    return static_cast<bool>(d->measuring);
+}
+
+void Chart::resetZoom() {
+    d->restoreRanges();
+    d->plot->replot();
+}
+
+void Chart::setTimeRange(double min, double max) {
+    if (d->plot->xAxis->range() == QCPRange(min, max))
+        return;
+    d->plot->xAxis->setRange(min, max);
+    d->plot->replot();
+}
+
+void Chart::setCursorTime(int which, std::optional<double> time) {
+    if (d->measuring)
+        d->measuring->setCursorTime(which, time);
+}
+
+std::optional<double> Chart::cursorTime(int which) const {
+    return d->measuring ? d->measuring->cursorTime(which) : std::nullopt;
+}
+
+void Chart::addReference(const QVector<double>& x, const QVector<double>& y, int curve) {
+    if (d->measuring)
+        d->measuring->addReference(x, y, d->curves.at(curve)->pen().color());
+}
+
+void Chart::clearReferences() {
+    if (d->measuring)
+        d->measuring->clearReferences();
+}
+
+int Chart::referenceCount() const {
+    return d->measuring ? d->measuring->referenceCount() : 0;
+}
+
 bool Chart::eventFilter(QObject* watched, QEvent* event) {
     if (watched != d->plot)
         return QWidget::eventFilter(watched, event);
+    if (d->measuring &&
+        d->measuring->event(event, [this](int which, double t) { emit cursorDragged(which, t); }))
+        return true;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);

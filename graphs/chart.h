@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // One chart of a graphic window: four step-line curves on a left value axis
 // and a bottom time axis, with a legend. The plotting library stays behind
@@ -71,8 +72,31 @@ class Chart : public QWidget {
     QPoint pointToPixel(double x, double y) const;
 
     void replot();
+    // Draws again without changing the ranges (cursors, references).
+    void redraw();
+
+    // Measuring, off by default: the value axis zooms too (Ctrl+wheel, and
+    // Ctrl with + or -), Shift+drag zooms into a rectangle, drag pans both
+    // axes, the keyboard zooms (+, -), pans (arrows) and resets (Home), and
+    // the two cursors (0 = A, 1 = B) and reference curves are drawn.
+    void setMeasuring(bool on);
+    bool isMeasuring() const;
+    // Back to the full view: the time range of the points and the value
+    // range last set.
+    void resetZoom();
+    void setTimeRange(double min, double max);
+    void setCursorTime(int which, std::optional<double> time);
+    std::optional<double> cursorTime(int which) const;
+    // A dashed curve in the colour of the given curve; valueExtent counts it.
+    void addReference(const QVector<double>& x, const QVector<double>& y, int curve);
+    void clearReferences();
+    int referenceCount() const;
 
   signals:
+    // The user drags cursor which (measuring only) to the time under the mouse.
+    void cursorDragged(int which, double time);
+    // The time axis was zoomed or panned (by the user or by a replot).
+    void timeRangeChanged(double min, double max);
     // A left click on a curve: the curve and the data point under the click.
     void curveClicked(int curve, double x, double y, QPoint widgetPos);
     // A right press alone outside the plot rectangle.
