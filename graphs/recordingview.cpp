@@ -2,7 +2,6 @@
 
 #include "graphs/plotconversion.h"
 
-#include <algorithm>
 
 namespace RecordingView {
 
@@ -24,22 +23,6 @@ std::vector<Curve> curves(const GraphFile::GraphData& data, const GraphSettings&
                            .value_or(raw);
         }
         out.push_back(std::move(curve));
-    }
-    return out;
-}
-
-Span span(int cursorA, int cursorB) {
-    return {std::min(cursorA, cursorB), std::max(cursorA, cursorB)};
-}
-
-std::vector<Measure::Figures> figures(const std::vector<Curve>& curves, Span s) {
-    std::vector<Measure::Figures> out;
-    for (const Curve& c : curves) {
-        if (s.a < 0 || s.b >= c.y.size()) {
-            out.emplace_back();
-            continue;
-        }
-        out.push_back(Measure::compute(c.x, c.y, s.a, s.b));
     }
     return out;
 }

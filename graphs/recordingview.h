@@ -1,7 +1,6 @@
 #pragma once
 
 #include "graphs/graphfile.h"
-#include "graphs/measure.h"
 
 #include <QString>
 #include <QVector>
@@ -25,15 +24,5 @@ struct Curve {
 // data's own.
 std::vector<Curve> curves(const GraphFile::GraphData& data);
 std::vector<Curve> curves(const GraphFile::GraphData& data, const GraphSettings& conversions);
-
-// Cursor samples: the two cursor indexes in ascending order.
-struct Span {
-    int a = 0;
-    int b = 0;
-};
-Span span(int cursorA, int cursorB);
-
-// The figures of each curve over the span.
-std::vector<Measure::Figures> figures(const std::vector<Curve>& curves, Span s);
 
 } // namespace RecordingView

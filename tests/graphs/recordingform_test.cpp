@@ -51,11 +51,11 @@ class RecordingWindow : public ::testing::Test {
     void TearDown() override { delete window; }
 
     QString cell(int figure, int column) const {
-        const QTableWidgetItem* item = window->measurements()->item(figure, column);
+        const QTableWidgetItem* item = window->panel()->table()->item(figure, column);
         return item ? item->text() : QString("<none>");
     }
     void type(int which, const QString& text) {
-        QLineEdit* field = window->cursorField(which);
+        QLineEdit* field = window->panel()->cursorField(which);
         field->selectAll();
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
@@ -80,15 +80,15 @@ TEST_F(RecordingWindow, ShowsTheFileWithItsCurvesAndTheFiguresOverAll) {
     }
     EXPECT_EQ(window->chart(0)->curveTitle(0), "speed");
     EXPECT_EQ(window->chart(0)->valueAxisTitle(), "float standardized");
-    QTableWidget* t = window->measurements();
+    QTableWidget* t = window->panel()->table();
     EXPECT_EQ(t->accessibleName(), "measurements");
     EXPECT_EQ(t->horizontalHeaderItem(1)->text(), "ramp");
     EXPECT_EQ(t->verticalHeaderItem(Measure::RiseTime)->text(), "rise time");
-    EXPECT_EQ(window->cursorField(0)->accessibleName(), "cursor A");
-    EXPECT_EQ(window->cursorField(1)->accessibleName(), "cursor B");
+    EXPECT_EQ(window->panel()->cursorField(0)->accessibleName(), "cursor A");
+    EXPECT_EQ(window->panel()->cursorField(1)->accessibleName(), "cursor B");
     // A at the first sample, B at the last; times are time base x sample.
-    EXPECT_EQ(window->cursorField(0)->text(), "0");
-    EXPECT_EQ(window->cursorField(1)->text(), "398");
+    EXPECT_EQ(window->panel()->cursorField(0)->text(), "0");
+    EXPECT_EQ(window->panel()->cursorField(1)->text(), "398");
     EXPECT_EQ(cell(Measure::DeltaT, 0), "398");
     EXPECT_EQ(cell(Measure::Yf, 0), "100");       // converted by "N" and the factor
     EXPECT_EQ(cell(Measure::Max, 1), "199");      // "U" as it is
@@ -99,17 +99,17 @@ TEST_F(RecordingWindow, ShowsTheFileWithItsCurvesAndTheFiguresOverAll) {
 
 TEST_F(RecordingWindow, TypedCursorsSnapToTheNearestSampleAndChangeTheFigures) {
     type(0, "101"); // samples at 100 and 102: a tie keeps the lower
-    EXPECT_EQ(window->cursorIndex(0), 50);
-    EXPECT_EQ(window->cursorField(0)->text(), "100");
+    EXPECT_EQ(window->panel()->cursorIndex(0), 50);
+    EXPECT_EQ(window->panel()->cursorField(0)->text(), "100");
     EXPECT_EQ(cell(Measure::Y0, 0), "100");
     EXPECT_EQ(cell(Measure::RiseTime, 0), ""); // from the step on nothing steps
     type(1, "150,9");
-    EXPECT_EQ(window->cursorIndex(1), 75);
+    EXPECT_EQ(window->panel()->cursorIndex(1), 75);
     EXPECT_EQ(cell(Measure::DeltaT, 0), "50");
     EXPECT_EQ(cell(Measure::Mean, 1), "62,5");
     type(1, "nonsense");
-    EXPECT_EQ(window->cursorIndex(1), 75);
-    EXPECT_EQ(window->cursorField(1)->text(), "150");
+    EXPECT_EQ(window->panel()->cursorIndex(1), 75);
+    EXPECT_EQ(window->panel()->cursorField(1)->text(), "150");
     // B before A measures the same span.
     type(1, "0");
     EXPECT_EQ(cell(Measure::DeltaT, 1), "100");
@@ -119,7 +119,7 @@ TEST_F(RecordingWindow, TypedCursorsSnapToTheNearestSampleAndChangeTheFigures) {
 
 TEST_F(RecordingWindow, CopyPutsTheTableWithDotDecimals) {
     type(0, "99");
-    window->copyClick();
+    window->panel()->copyClick();
     const QStringList rows = QApplication::clipboard()->text().split('\n');
     EXPECT_EQ(rows[0], "\tspeed\tramp\tminus");
     // From sample 49: 150 of 151 samples at 100; the ramp's final value is

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "graphs/measure.h"
+
+#include <QString>
+#include <QVector>
+#include <QWidget>
+#include <array>
+#include <vector>
+
+class Chart;
+class QLineEdit;
+class QTableWidget;
+
+// The cursors A and B over a window's stacked charts and the table of the
+// figures between them: the fields "cursor A" and "cursor B", the table
+// "measurements" and "Copy". The charts share one time axis while attached.
+class MeasurePanel : public QWidget {
+    Q_OBJECT
+  public:
+    struct Curve {
+        QString name;
+        QVector<double> x;
+        QVector<double> y;
+    };
+
+    explicit MeasurePanel(QWidget* parent = nullptr);
+
+    // Measures these charts: cursors drawn in each, dragged in any, and the
+    // time axis zoomed and panned together.
+    void attach(const std::vector<Chart*>& charts);
+    // The shown curves, a table column each. The samples of the first curve
+    // give the cursor times; cursors keep their sample where it still exists,
+    // else go to the first and last sample.
+    void setCurves(const std::vector<Curve>& curves);
+
+    // Puts a cursor (0 = A, 1 = B) on the sample nearest to time.
+    void setCursorTime(int which, double time);
+    int cursorIndex(int which) const { return cursor_.at(which); }
+    QLineEdit* cursorField(int which) const { return fields_.at(which); }
+    QTableWidget* table() const { return table_; }
+    // The table as tab-separated text with '.' decimals, as Copy puts it.
+    QString tableText() const;
+
+  public slots:
+    void copyClick();
+
+  private:
+    std::vector<Chart*> charts_;
+    std::vector<Curve> curves_;
+    std::array<QLineEdit*, 2> fields_{};
+    std::array<int, 2> cursor_{-1, -1};
+    QTableWidget* table_ = nullptr;
+
+    std::vector<Measure::Figures> figures() const;
+    void cursorTyped(int which);
+    void show();
+};
