@@ -108,8 +108,7 @@ std::vector<Measure::Figures> MeasurePanel::figures() const {
             continue;
         }
         out.push_back(Measure::compute(std::span<const double>(c.x.constData(), c.x.size()),
-                                       std::span<const double>(c.y.constData(), c.y.size()), a,
-                                       b));
+                                       std::span<const double>(c.y.constData(), c.y.size()), a, b));
     }
     return out;
 }

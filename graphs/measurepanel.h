@@ -20,6 +20,7 @@ class MeasurePanel : public QWidget {
   public:
     struct Curve {
         QString name;
+        int chart = 1; // 1..4, for the column titles of exports
         QVector<double> x;
         QVector<double> y;
     };
@@ -41,6 +42,7 @@ class MeasurePanel : public QWidget {
     QTableWidget* table() const { return table_; }
     // The table as tab-separated text with '.' decimals, as Copy puts it.
     QString tableText() const;
+    const std::vector<Curve>& curves() const { return curves_; }
 
   public slots:
     void copyClick();

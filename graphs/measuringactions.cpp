@@ -18,22 +18,21 @@ std::optional<GraphFile::GraphData> askReference(const QString& folder, int refe
     return GraphFile::loadData(path);
 }
 
-void exportCsv(const QString& folder, const std::vector<MeasurePanel::Curve>& curves,
-               const std::vector<int>& charts) {
+void exportCsv(const QString& folder, const std::vector<MeasurePanel::Curve>& curves) {
     const QString path = dialogs().saveFile(QStringLiteral("Export CSV"), folder, {},
                                             QStringLiteral("*.csv|*.csv"), QStringLiteral("csv"));
     if (path.isEmpty())
         return;
     std::vector<GraphExport::Curve> columns;
-    for (size_t i = 0; i < curves.size(); ++i)
-        columns.push_back({curves[i].name, i < charts.size() ? charts[i] : 1, curves[i].y});
+    for (const MeasurePanel::Curve& c : curves)
+        columns.push_back({c.name, c.chart, c.y});
     GraphExport::writeCsv(path, curves.empty() ? QVector<double>() : curves.front().x, columns);
 }
 
 void exportPicture(const QString& folder, QWidget* widget) {
-    const QString path = dialogs().saveFile(QStringLiteral("Export picture"), folder, {},
-                                            QStringLiteral("Pictures (*.png *.pdf *.svg)"),
-                                            QStringLiteral("png"));
+    const QString path =
+        dialogs().saveFile(QStringLiteral("Export picture"), folder, {},
+                           QStringLiteral("Pictures (*.png *.pdf *.svg)"), QStringLiteral("png"));
     if (path.isEmpty())
         return;
     savePicture(widget, path);

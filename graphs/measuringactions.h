@@ -22,8 +22,7 @@ constexpr int kMaxReferences = 8;
 // for a file that is not a graph data file.
 std::optional<GraphFile::GraphData> askReference(const QString& folder, int references);
 // Asks for a file and writes the curves as CSV.
-void exportCsv(const QString& folder, const std::vector<MeasurePanel::Curve>& curves,
-               const std::vector<int>& charts);
+void exportCsv(const QString& folder, const std::vector<MeasurePanel::Curve>& curves);
 // Asks for a file and writes the widget as PNG, PDF or SVG.
 void exportPicture(const QString& folder, QWidget* widget);
 
@@ -31,8 +30,9 @@ void exportPicture(const QString& folder, QWidget* widget);
 // wired to the window's handlers, each through the general error report.
 template <class W> void addEntries(QMenu* menu, W* window, bool resetZoom) {
     const auto add = [&](const QString& caption, void (W::*handler)()) {
-        QObject::connect(menu->addAction(caption), &QAction::triggered, window,
-                         [window, handler] { guarded([window, handler] { (window->*handler)(); }); });
+        QObject::connect(menu->addAction(caption), &QAction::triggered, window, [window, handler] {
+            guarded([window, handler] { (window->*handler)(); });
+        });
     };
     if (resetZoom)
         add(QStringLiteral("Reset zoom"), &W::resetZoomClick);

@@ -2,7 +2,6 @@
 
 #include "graphs/plotconversion.h"
 
-
 namespace RecordingView {
 
 std::vector<Curve> curves(const GraphFile::GraphData& data) {

@@ -11,6 +11,8 @@
 #include "graphs/chart.h"
 #include "graphs/chartlayout.h"
 #include "graphs/graphfile.h"
+#include "graphs/measurepanel.h"
+#include "graphs/measuringactions.h"
 #include "graphs/plotconversion.h"
 #include "graphs/tgrafikinitform.h"
 
@@ -23,8 +25,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -48,11 +52,24 @@ Tgrafikform::Tgrafikform(Shell& shell, QWidget* owner) : QWidget(owner, Qt::Wind
     chartArea_ = named(new QWidget(this), QStringLiteral("ChartArea"), QStringLiteral("charts"));
     buildCharts();
 
+    QWidget* centre = chartArea_;
+    if (shell_.engineering()) {
+        auto* splitter = new QSplitter(Qt::Horizontal, this);
+        splitter->setObjectName(QStringLiteral("measuresplitter"));
+        splitter->addWidget(chartArea_);
+        buildMeasuring();
+        splitter->addWidget(panel_);
+        splitter->setStretchFactor(0, 3);
+        splitter->setStretchFactor(1, 1);
+        splitter->setChildrenCollapsible(false);
+        centre = splitter;
+    }
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(mainMenu1_);
-    layout->addWidget(chartArea_, 1);
+    layout->addWidget(centre, 1);
     layout->addWidget(statusBar1_);
 
     timer1_ = new QTimer(this);
@@ -178,6 +195,15 @@ void Tgrafikform::buildCharts() {
     }
 }
 
+void Tgrafikform::buildMeasuring() {
+    panel_ = new MeasurePanel(this);
+    panel_->setFont(QApplication::font());
+    panel_->attach({charts_.begin(), charts_.end()});
+    action(QStringLiteral("GraphikdatenausDateilesen"))->setVisible(true);
+    addSeparator(chartMenu_, "p4");
+    MeasuringActions::addEntries(chartMenu_, this, true);
+}
+
 QAction* Tgrafikform::action(const QString& name) const {
     return findChild<QAction*>(name);
 }
@@ -299,13 +325,45 @@ void Tgrafikform::plotgraphic() {
             chart->setValueAxisTitle(*p.axisTitle);
         chart->setVisible(p.shown);
     }
+    plotReferences();
     arrangecharts();
+    if (!panel_)
+        return;
+    std::vector<MeasurePanel::Curve> shown;
+    for (int k = 0; k < 4; ++k) {
+        if (!plot[k].shown)
+            continue;
+        for (int c = 0; c < 4; ++c)
+            if (plot[k].curves[c].active)
+                shown.push_back({settings_.zuord.varname[k * 4 + c], k + 1, plot[k].curves[c].x,
+                                 plot[k].curves[c].y});
+    }
+    panel_->setCurves(shown);
+}
+
+void Tgrafikform::plotReferences() {
+    if (!panel_)
+        return;
+    for (Chart* chart : charts_)
+        chart->clearReferences();
+    for (const Reference& r : references_) {
+        // Through a copy: the work row and the settings stay this window's.
+        GraphSettings settings = settings_;
+        settings.timeBase = r.timeBase;
+        SampleBuffer samples = r.samples;
+        const PlotConversion::PlotResult plot = PlotConversion::plotgraphic(settings, samples);
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < 4; ++c)
+                // A reference file holds no trigger variable (row 3).
+                if (plot[k].curves[c].active && settings.zuord.varitemindex[k * 4 + c] < 3)
+                    charts_[k]->addReference(plot[k].curves[c].x, plot[k].curves[c].y, c);
+    }
 }
 
 void Tgrafikform::arrangecharts() {
     ChartLayout::Input in;
     in.usableHeight = chartArea_->height();
-    in.usableWidth = width() - 2;
+    in.usableWidth = panel_ ? chartArea_->width() : width() - 2;
     for (int k = 0; k < 4; ++k) {
         for (int c = 0; c < 4; ++c)
             in.curveActive[k][c] = charts_[k]->curveActive(c);
@@ -499,7 +557,53 @@ void Tgrafikform::GraphikdateninDateiabspeichernClick() {
 }
 
 void Tgrafikform::GraphikdatenausDateilesenClick() {
-    dialogs().message(QStringLiteral("not function"));
+    if (!panel_) {
+        dialogs().message(QStringLiteral("not function"));
+        return;
+    }
+    guarded([this] {
+        const QString file =
+            dialogs().openFile(QStringLiteral("Read grafics data"), windowFolder_, {},
+                               QStringLiteral("*.gda|*.gda"), QStringLiteral("gda"));
+        if (file.isEmpty())
+            return;
+        // Read whole before anything changes.
+        const GraphFile::GraphData data = GraphFile::loadData(file);
+        for (int row = 0; row < 3; ++row)
+            std::copy_n(data.samples.rows[row].begin(), SampleBuffer::kPlotted,
+                        samples_.rows[row].begin());
+        settings_.timeBase = data.settings.timeBase;
+        for (int n = 0; n < 4; ++n)
+            settings_.zuord.varname[n] = data.settings.zuord.varname[n];
+        plotgraphic();
+    });
+}
+
+void Tgrafikform::addReferenceClick() {
+    const auto data =
+        MeasuringActions::askReference(windowFolder_, static_cast<int>(references_.size()));
+    if (!data)
+        return;
+    references_.push_back({data->samples, data->settings.timeBase});
+    plotgraphic();
+}
+
+void Tgrafikform::clearReferencesClick() {
+    references_.clear();
+    plotgraphic();
+}
+
+void Tgrafikform::exportCsvClick() {
+    MeasuringActions::exportCsv(windowFolder_, panel_->curves());
+}
+
+void Tgrafikform::exportPictureClick() {
+    MeasuringActions::exportPicture(windowFolder_, chartArea_);
+}
+
+void Tgrafikform::resetZoomClick() {
+    for (Chart* chart : charts_)
+        chart->resetZoom();
 }
 
 void Tgrafikform::ChartClickSeries(int chart, int, double x, double y, QPoint pos) {

@@ -9,8 +9,10 @@
 
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class Chart;
+class MeasurePanel;
 class QAction;
 class QLabel;
 class QMenu;
@@ -55,6 +57,8 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     PanelStatusBar* statusBar() const { return statusBar1_; }
     // A menu entry of the window or the chart menu by component name.
     QAction* action(const QString& name) const;
+    // The cursors and figures; null outside engineering mode.
+    MeasurePanel* measurePanel() const { return panel_; }
 
   public slots:
     void anzeigeformshow();
@@ -87,6 +91,12 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     void GraphikdatenausDateilesenClick();
     // A click on curve (0..3) of chart (1..4) at pos in the chart.
     void ChartClickSeries(int chart, int curve, double x, double y, QPoint pos);
+    // Engineering mode: cursors, figures, references and exports.
+    void addReferenceClick();
+    void clearReferencesClick();
+    void exportCsvClick();
+    void exportPictureClick();
+    void resetZoomClick();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -102,6 +112,8 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     void applyViewOptions();
     void loadSettings(const QString& fileName);
     void showCaption();
+    void buildMeasuring();
+    void plotReferences();
 
     Shell& shell_;
     QString windowFolder_;
@@ -123,4 +135,12 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     std::array<Chart*, 4> charts_{};
     PanelStatusBar* statusBar1_ = nullptr;
     QTimer* timer1_ = nullptr;
+    MeasurePanel* panel_ = nullptr;
+    // Overlaid recordings: their samples and time base, drawn through this
+    // window's settings at every plot.
+    struct Reference {
+        SampleBuffer samples;
+        int32_t timeBase = 0;
+    };
+    std::vector<Reference> references_;
 };

@@ -66,7 +66,7 @@ Trecordingform::Trecordingform(const QString& path, const GraphFile::GraphData& 
 std::vector<MeasurePanel::Curve> Trecordingform::panelCurves() const {
     std::vector<MeasurePanel::Curve> out;
     for (const auto& c : curves_)
-        out.push_back({c.name, c.x, c.y});
+        out.push_back({c.name, c.chart, c.x, c.y});
     return out;
 }
 
@@ -122,7 +122,7 @@ void Trecordingform::clearReferencesClick() {
 }
 
 void Trecordingform::exportCsvClick() {
-    MeasuringActions::exportCsv(folder_, panelCurves(), {1, 2, 3});
+    MeasuringActions::exportCsv(folder_, panelCurves());
 }
 
 void Trecordingform::exportPictureClick() {
