@@ -1,6 +1,8 @@
 // The graphic window's costs. First, the CPU and wall time of one plot (all
 // 16 curves of 200 points converted and the four charts replotted and
-// painted, offscreen) against the 10 ms recording tick. Second, the
+// painted, offscreen) against the 10 ms recording tick; then the same plot
+// of a measuring window (engineering mode) with 8 references, against the
+// plain plot, and the figures of 16 curves between the cursors. Second, the
 // recording's read-out (1800 bytes) against its wire time, with the
 // simulator emulating 115200 baud.
 //
@@ -8,13 +10,19 @@
 
 #include "bench/benchclock.h"
 #include "comm/kestro.h"
+#include "common/scripteddialogs.h"
+#include "common/textfile.h"
+#include "graphs/chart.h"
+#include "graphs/graphfile.h"
 #include "graphs/graphrecording.h"
+#include "graphs/measure.h"
 #include "graphs/plotconversion.h"
 #include "graphs/tgrafikform.h"
 #include "sim/ptysim.h"
 #include "tests/testshell.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <array>
@@ -43,28 +51,56 @@ int main(int argc, char** argv) {
 
     TestShell shell;
     Tgrafikform w(shell, nullptr);
-    w.setObjectName("grafik1");
-    w.resize(1000, 800);
-    w.show();
-    TZuord& z = w.settings().zuord;
-    z.koordenable.fill(true);
-    for (int q = 0; q < 16; ++q)
-        z.varitemindex[q] = q % 4;
-    w.settings().vartyp = {0, 1, 2, 3};
-    w.settings().timeBase = 5;
-    for (int row = 0; row < 4; ++row)
-        for (int i = 0; i < SampleBuffer::kLength; ++i)
-            w.samples().rows[row][i] = (i * 331 + row * 7919) % 65536;
+    TestShell engineering;
+    engineering.engineeringMode = true;
+    Tgrafikform m(engineering, nullptr);
+    for (Tgrafikform* f : {&w, &m}) {
+        f->setObjectName("grafik1");
+        f->resize(1000, 800);
+        f->show();
+        TZuord& z = f->settings().zuord;
+        z.koordenable.fill(true);
+        for (int q = 0; q < 16; ++q)
+            z.varitemindex[q] = q % 4;
+        f->settings().vartyp = {0, 1, 2, 3};
+        f->settings().timeBase = 5;
+        for (int row = 0; row < 4; ++row)
+            for (int i = 0; i < SampleBuffer::kLength; ++i)
+                f->samples().rows[row][i] = (i * 331 + row * 7919) % 65536;
+    }
+    // Eight references of another recording in the measuring window.
+    QTemporaryDir dir;
+    const QString reference = dir.filePath("ref.gda");
+    {
+        SampleBuffer other;
+        for (int row = 0; row < 3; ++row)
+            for (int i = 0; i < SampleBuffer::kPlotted; ++i)
+                other.rows[row][i] = (i * 577 + row * 101) % 65536;
+        TextFile::writeLines(reference, GraphFile::dataLines(reference, 0, m.settings(), other));
+        ScriptedDialogs answers;
+        for (int k = 0; k < 8; ++k) {
+            answers.answerOpenFile(reference);
+            m.addReferenceClick();
+        }
+    }
     app.processEvents();
 
-    std::vector<double> cpu, wall;
-    for (int i = 0; i < plots; ++i) {
-        const double c0 = threadCpuUs();
-        const double w0 = wallUs();
-        w.plotgraphic();
-        app.processEvents(); // the charts' paints
-        cpu.push_back(threadCpuUs() - c0);
-        wall.push_back(wallUs() - w0);
+    const auto timePlots = [&](Tgrafikform& f, std::vector<double>& cpu,
+                               std::vector<double>& wall) {
+        for (int i = 0; i < plots; ++i) {
+            const double c0 = threadCpuUs();
+            const double w0 = wallUs();
+            f.plotgraphic();
+            app.processEvents(); // the charts' paints
+            cpu.push_back(threadCpuUs() - c0);
+            wall.push_back(wallUs() - w0);
+        }
+    };
+    std::vector<double> cpu, wall, measuredCpu, measuredWall;
+    // Interleaved, so that both see the same machine.
+    for (int round = 0; round < 2; ++round) {
+        timePlots(w, cpu, wall);
+        timePlots(m, measuredCpu, measuredWall);
     }
     // The conversion alone, without the charts.
     std::vector<double> convertCpu;
@@ -84,6 +120,38 @@ int main(int argc, char** argv) {
                 plotWall, median(convertCpu));
     std::printf("  wall / 10 ms tick: %.1f%%  (target < %.0f%%) %s\n", plotWall / kTickUs * 100,
                 kTargetShare * 100, plotWall < kTickUs * kTargetShare ? "met" : "NOT met");
+    const double measuredWallUs = median(measuredWall);
+    std::printf("measuring window: the same plot with 8 references (%d dashed curves), "
+                "cursors and figures\n",
+                m.chart(1)->referenceCount() + m.chart(2)->referenceCount() +
+                    m.chart(3)->referenceCount() + m.chart(4)->referenceCount());
+    std::printf("  cpu %8.0f us  wall %8.0f us  ratio to the plain plot: %.2f\n",
+                median(measuredCpu), measuredWallUs, measuredWallUs / plotWall);
+    std::printf("  wall / 10 ms tick: %.1f%%  (target < %.0f%%) %s\n",
+                measuredWallUs / kTickUs * 100, kTargetShare * 100,
+                measuredWallUs < kTickUs * kTargetShare ? "met" : "NOT met");
+
+    // All figures of 16 curves of 200 samples between the first and last sample.
+    std::vector<std::vector<double>> ys(16, std::vector<double>(SampleBuffer::kPlotted));
+    std::vector<double> ts(SampleBuffer::kPlotted);
+    for (int i = 0; i < SampleBuffer::kPlotted; ++i) {
+        ts[i] = 5.0 * i;
+        for (int q = 0; q < 16; ++q)
+            ys[q][i] = (i > 40 ? 1000 : 0) + (i * 331 + q * 7919) % 97;
+    }
+    std::vector<double> figuresCpu;
+    double sink = 0;
+    for (int i = 0; i < plots; ++i) {
+        const double c0 = threadCpuUs();
+        for (int q = 0; q < 16; ++q)
+            sink +=
+                Measure::compute(ts, ys[q], 0, SampleBuffer::kPlotted - 1)[Measure::Mean].value_or(
+                    0);
+        figuresCpu.push_back(threadCpuUs() - c0);
+    }
+    const double fig = median(figuresCpu);
+    std::printf("figures of 16 curves x 200 samples: cpu %.1f us (target < 1000 us) %s%s\n", fig,
+                fig < 1000 ? "met" : "NOT met", sink == 0.5 ? " " : "");
 
     // The read-out at emulated line speed.
     ctrlsim::PtySimulator sim;

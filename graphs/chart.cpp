@@ -159,6 +159,9 @@ struct Chart::Impl {
     double valueMax = 1.0;
     QCPRange homeTime{0.0, 1.0};
     std::unique_ptr<ChartMeasuring> measuring;
+    // A replot puts every chart back to its own range; that is no change to
+    // pass on to the charts stacked with it.
+    bool quietRanges = false;
 
     QCPAxisRect* rect() const { return plot->axisRect(); }
     bool fitValueTitle();
@@ -305,7 +308,10 @@ Chart::Chart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
 
     connect(p, &QCustomPlot::afterReplot, this, &Chart::afterDraw);
     connect(p->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
-            [this](const QCPRange& r) { emit timeRangeChanged(r.lower, r.upper); });
+            [this](const QCPRange& r) {
+                if (!d->quietRanges)
+                    emit timeRangeChanged(r.lower, r.upper);
+            });
     connect(p, &QCustomPlot::plottableClick, this,
             [this](QCPAbstractPlottable* plottable, int, QMouseEvent* event) {
                 const int curve = d->curveOf(plottable);
@@ -540,7 +546,9 @@ void Chart::replot() {
             time = QCPRange(time.lower - 1.0, time.upper + 1.0);
         d->homeTime = time;
     }
+    d->quietRanges = true;
     d->restoreRanges();
+    d->quietRanges = false;
     d->fitValueTitle();
     d->plot->replot();
     // A new size shows only after the layout that the drawing did.

@@ -76,7 +76,10 @@ void ChartMeasuring::addReference(const QVector<double>& x, const QVector<double
     QCPGraph* g = plot_->addGraph();
     g->setLineStyle(QCPGraph::lsStepLeft);
     g->setAntialiased(false);
-    g->setPen(QPen(color, 1, Qt::DashLine));
+    QPen pen(color, 1, Qt::DashLine);
+    // Cosmetic pens take the raster engine's fast path for dashes.
+    pen.setCosmetic(true);
+    g->setPen(pen);
     g->removeFromLegend();
     g->setSelectable(QCP::stNone);
     g->setData(x, y, std::is_sorted(x.begin(), x.end()));

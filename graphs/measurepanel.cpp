@@ -62,7 +62,7 @@ void MeasurePanel::attach(const std::vector<Chart*>& charts) {
     }
 }
 
-void MeasurePanel::setCurves(const std::vector<Curve>& curves) {
+void MeasurePanel::setCurves(const std::vector<Curve>& curves, bool redraw) {
     curves_ = curves;
     const int samples = curves_.empty() ? 0 : static_cast<int>(curves_.front().x.size());
     if (cursor_[0] < 0 || cursor_[0] >= samples || cursor_[1] >= samples)
@@ -70,9 +70,13 @@ void MeasurePanel::setCurves(const std::vector<Curve>& curves) {
     QStringList names;
     for (const Curve& c : curves_)
         names << c.name;
-    table_->setColumnCount(static_cast<int>(curves_.size()));
-    table_->setHorizontalHeaderLabels(names);
-    show();
+    // A plot of the same curves (every recording) leaves the columns alone.
+    if (names != names_) {
+        table_->setColumnCount(static_cast<int>(curves_.size()));
+        table_->setHorizontalHeaderLabels(names);
+        names_ = names;
+    }
+    show(redraw);
 }
 
 void MeasurePanel::setCursorTime(int which, double time) {
@@ -113,7 +117,7 @@ std::vector<Measure::Figures> MeasurePanel::figures() const {
     return out;
 }
 
-void MeasurePanel::show() {
+void MeasurePanel::show(bool redraw) {
     const bool any = !curves_.empty() && cursor_[0] >= 0;
     for (int k = 0; k < 2; ++k) {
         const std::optional<double> t =
@@ -122,12 +126,19 @@ void MeasurePanel::show() {
             chart->setCursorTime(k, t);
         fields_[k]->setText(Measure::format(t, QLatin1Char(',')));
     }
-    for (Chart* chart : charts_)
-        chart->redraw();
+    if (redraw)
+        for (Chart* chart : charts_)
+            chart->redraw();
     const auto f = figures();
     for (int col = 0; col < static_cast<int>(f.size()); ++col)
         for (int row = 0; row < Measure::FigureCount; ++row) {
-            auto* item = new QTableWidgetItem(Measure::format(f[col][row], QLatin1Char(',')));
+            const QString text = Measure::format(f[col][row], QLatin1Char(','));
+            if (QTableWidgetItem* item = table_->item(row, col)) {
+                if (item->text() != text)
+                    item->setText(text);
+                continue;
+            }
+            auto* item = new QTableWidgetItem(text);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             table_->setItem(row, col, item);
         }

@@ -32,8 +32,9 @@ class MeasurePanel : public QWidget {
     void attach(const std::vector<Chart*>& charts);
     // The shown curves, a table column each. The samples of the first curve
     // give the cursor times; cursors keep their sample where it still exists,
-    // else go to the first and last sample.
-    void setCurves(const std::vector<Curve>& curves);
+    // else go to the first and last sample. Without redraw the charts show
+    // the cursors at their next replot.
+    void setCurves(const std::vector<Curve>& curves, bool redraw = true);
 
     // Puts a cursor (0 = A, 1 = B) on the sample nearest to time.
     void setCursorTime(int which, double time);
@@ -53,8 +54,9 @@ class MeasurePanel : public QWidget {
     std::array<QLineEdit*, 2> fields_{};
     std::array<int, 2> cursor_{-1, -1};
     QTableWidget* table_ = nullptr;
+    QStringList names_;
 
     std::vector<Measure::Figures> figures() const;
     void cursorTyped(int which);
-    void show();
+    void show(bool redraw = true);
 };

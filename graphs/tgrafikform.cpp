@@ -326,19 +326,20 @@ void Tgrafikform::plotgraphic() {
         chart->setVisible(p.shown);
     }
     plotReferences();
-    arrangecharts();
-    if (!panel_)
-        return;
-    std::vector<MeasurePanel::Curve> shown;
-    for (int k = 0; k < 4; ++k) {
-        if (!plot[k].shown)
-            continue;
-        for (int c = 0; c < 4; ++c)
-            if (plot[k].curves[c].active)
-                shown.push_back({settings_.zuord.varname[k * 4 + c], k + 1, plot[k].curves[c].x,
-                                 plot[k].curves[c].y});
+    if (panel_) {
+        std::vector<MeasurePanel::Curve> shown;
+        for (int k = 0; k < 4; ++k) {
+            if (!plot[k].shown)
+                continue;
+            for (int c = 0; c < 4; ++c)
+                if (plot[k].curves[c].active)
+                    shown.push_back({settings_.zuord.varname[k * 4 + c], k + 1, plot[k].curves[c].x,
+                                     plot[k].curves[c].y});
+        }
+        // The charts draw the cursors with the plot.
+        panel_->setCurves(shown, false);
     }
-    panel_->setCurves(shown);
+    arrangecharts();
 }
 
 void Tgrafikform::plotReferences() {
