@@ -1,0 +1,259 @@
+#include "trendstore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+constexpr int kBlocks = TrendStore::kChunkRows / TrendStore::kBlockRows;
+
+} // namespace
+
+// Values are kept as float: they come from 16-bit words or 32-bit floats.
+struct TrendStore::Chunk {
+    int rows = 0;
+    std::vector<double> times;
+    // [variable][row]
+    std::vector<std::vector<float>> values;
+    // [variable][block], and the whole chunk; NaN while a block holds no value.
+    std::vector<std::vector<float>> blockMin, blockMax;
+    std::vector<float> chunkMin, chunkMax;
+
+    explicit Chunk(int variables)
+        : values(variables), blockMin(variables, std::vector<float>(kBlocks, kNone)),
+          blockMax(variables, std::vector<float>(kBlocks, kNone)), chunkMin(variables, kNone),
+          chunkMax(variables, kNone) {
+        times.reserve(kChunkRows);
+        for (auto& v : values)
+            v.reserve(kChunkRows);
+    }
+};
+
+struct TrendStore::MinMax {
+    float lo = kNone, hi = kNone;
+    size_t loRow = 0, hiRow = 0;
+    bool any() const { return !std::isnan(lo); }
+    void take(float v, size_t row) {
+        if (std::isnan(v))
+            return;
+        if (std::isnan(lo) || v < lo) {
+            lo = v;
+            loRow = row;
+        }
+        if (std::isnan(hi) || v > hi) {
+            hi = v;
+            hiRow = row;
+        }
+    }
+    // A summary without rows: the row is the block's first.
+    void take(float mn, float mx, size_t row) {
+        if (std::isnan(mn))
+            return;
+        if (std::isnan(lo) || mn < lo) {
+            lo = mn;
+            loRow = row;
+        }
+        if (std::isnan(hi) || mx > hi) {
+            hi = mx;
+            hiRow = row;
+        }
+    }
+};
+
+TrendStore::TrendStore(int variables, size_t capacity)
+    : variables_(std::max(0, variables)), capacity_(std::max<size_t>(capacity, kChunkRows)) {}
+TrendStore::~TrendStore() = default;
+TrendStore::TrendStore(TrendStore&&) noexcept = default;
+TrendStore& TrendStore::operator=(TrendStore&&) noexcept = default;
+
+void TrendStore::clear() {
+    chunks_.clear();
+    rows_ = 0;
+    dropped_ = 0;
+}
+
+void TrendStore::append(double time, const std::vector<double>& values) {
+    if (chunks_.empty() || chunks_.back()->rows == kChunkRows) {
+        // Whole chunks go, oldest first, once the samples would pass the capacity.
+        const size_t perRow = std::max(1, variables_);
+        while (!chunks_.empty() && (rows_ + kChunkRows) * perRow > capacity_) {
+            rows_ -= chunks_.front()->rows;
+            dropped_ += chunks_.front()->rows;
+            chunks_.pop_front();
+        }
+        chunks_.push_back(std::make_unique<Chunk>(variables_));
+    }
+    Chunk& c = *chunks_.back();
+    // Times never run backwards, so that spans are found by bisection.
+    if (!c.times.empty() || rows_ > 0)
+        time = std::max(time, lastTime());
+    const int row = c.rows;
+    const int block = row / kBlockRows;
+    c.times.push_back(time);
+    for (int v = 0; v < variables_; ++v) {
+        const float x = v < static_cast<int>(values.size()) ? static_cast<float>(values[v]) : kNone;
+        c.values[v].push_back(x);
+        if (std::isnan(x))
+            continue;
+        auto widen = [x](float& mn, float& mx) {
+            mn = std::isnan(mn) ? x : std::min(mn, x);
+            mx = std::isnan(mx) ? x : std::max(mx, x);
+        };
+        widen(c.blockMin[v][block], c.blockMax[v][block]);
+        widen(c.chunkMin[v], c.chunkMax[v]);
+    }
+    ++c.rows;
+    ++rows_;
+}
+
+double TrendStore::time(size_t row) const {
+    if (row >= rows_)
+        throw std::out_of_range("trend row");
+    const size_t firstRows = chunks_.front()->rows;
+    if (row < firstRows)
+        return chunks_.front()->times[row];
+    row -= firstRows;
+    return chunks_[1 + row / kChunkRows]->times[row % kChunkRows];
+}
+
+double TrendStore::value(size_t row, int variable) const {
+    if (row >= rows_ || variable < 0 || variable >= variables_)
+        throw std::out_of_range("trend row");
+    const size_t firstRows = chunks_.front()->rows;
+    if (row < firstRows)
+        return chunks_.front()->values[variable][row];
+    row -= firstRows;
+    return chunks_[1 + row / kChunkRows]->values[variable][row % kChunkRows];
+}
+
+double TrendStore::firstTime() const {
+    return rows_ ? chunks_.front()->times.front() : 0.0;
+}
+
+double TrendStore::lastTime() const {
+    return rows_ ? chunks_.back()->times.back() : 0.0;
+}
+
+size_t TrendStore::lowerRow(double t) const {
+    // The first chunk that reaches t, then the row within it. Every chunk
+    // but the first and the last is full.
+    size_t lo = 0, hi = chunks_.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (chunks_[mid]->times.back() >= t)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if (lo == chunks_.size())
+        return rows_;
+    const Chunk& c = *chunks_[lo];
+    const size_t base = lo == 0 ? 0 : chunks_.front()->rows + (lo - 1) * kChunkRows;
+    return base + static_cast<size_t>(std::lower_bound(c.times.begin(), c.times.end(), t) -
+                                      c.times.begin());
+}
+
+TrendStore::MinMax TrendStore::range(int variable, size_t r0, size_t r1) const {
+    MinMax m;
+    if (r0 >= r1)
+        return m;
+    size_t base = 0;
+    size_t k = 0;
+    const size_t firstRows = chunks_.front()->rows;
+    if (r0 >= firstRows) {
+        k = 1 + (r0 - firstRows) / kChunkRows;
+        base = firstRows + (k - 1) * kChunkRows;
+    }
+    for (; k < chunks_.size() && base < r1; base += chunks_[k]->rows, ++k) {
+        const Chunk& c = *chunks_[k];
+        const size_t a = std::max(r0, base) - base;
+        const size_t b = std::min(r1, base + c.rows) - base;
+        if (a == 0 && b == static_cast<size_t>(c.rows)) {
+            m.take(c.chunkMin[variable], c.chunkMax[variable], base);
+            continue;
+        }
+        size_t i = a;
+        while (i < b) {
+            if (i % kBlockRows == 0 && i + kBlockRows <= b) {
+                const size_t blk = i / kBlockRows;
+                m.take(c.blockMin[variable][blk], c.blockMax[variable][blk], base + i);
+                i += kBlockRows;
+            } else {
+                m.take(c.values[variable][i], base + i);
+                ++i;
+            }
+        }
+    }
+    return m;
+}
+
+void TrendStore::decimate(int variable, double t0, double t1, int columns, QVector<double>& x,
+                          QVector<double>& y) const {
+    x.clear();
+    y.clear();
+    if (variable < 0 || variable >= variables_ || rows_ == 0 || columns <= 0 || !(t1 >= t0))
+        return;
+    const double width = (t1 - t0) / columns;
+    // One sample each side of the span, so that the line runs to the edges.
+    size_t row = lowerRow(t0);
+    if (row > 0)
+        --row;
+    size_t end = lowerRow(t1);
+    if (end < rows_)
+        ++end;
+    while (row < end) {
+        const double t = time(row);
+        const double columnEnd =
+            width > 0 ? t0 + (std::floor((t - t0) / width) + 1) * width : t1 + 1;
+        size_t next = std::min(end, lowerRow(columnEnd));
+        if (next <= row)
+            next = row + 1;
+        if (next - row <= 2) {
+            for (size_t r = row; r < next; ++r) {
+                x << time(r);
+                y << value(r, variable);
+            }
+        } else {
+            const MinMax m = range(variable, row, next);
+            if (!m.any()) {
+                x << t;
+                y << std::numeric_limits<double>::quiet_NaN();
+            } else {
+                // The summaries name a block's first row; its time is close enough.
+                const bool lowFirst = m.loRow <= m.hiRow;
+                x << time(lowFirst ? m.loRow : m.hiRow) << time(lowFirst ? m.hiRow : m.loRow);
+                y << (lowFirst ? m.lo : m.hi) << (lowFirst ? m.hi : m.lo);
+            }
+        }
+        row = next;
+    }
+}
+
+bool TrendStore::extent(int variable, double t0, double t1, double& min, double& max) const {
+    if (variable < 0 || variable >= variables_ || rows_ == 0)
+        return false;
+    const size_t r1 = lowerRow(std::nextafter(t1, INFINITY));
+    const MinMax m = range(variable, lowerRow(t0), r1);
+    if (!m.any())
+        return false;
+    min = m.lo;
+    max = m.hi;
+    return true;
+}
+
+double TrendStore::bytesPerSample() const {
+    if (rows_ == 0 || variables_ == 0)
+        return 0;
+    size_t bytes = 0;
+    for (const auto& c : chunks_) {
+        bytes += c->times.capacity() * sizeof(double);
+        for (int v = 0; v < variables_; ++v)
+            bytes += c->values[v].capacity() * sizeof(float) +
+                     (c->blockMin[v].capacity() + c->blockMax[v].capacity()) * sizeof(float);
+        bytes += sizeof(Chunk) + 2 * variables_ * sizeof(float);
+    }
+    return static_cast<double>(bytes) / (static_cast<double>(rows_) * variables_);
+}
