@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -18,5 +19,27 @@ QString line(const QStringList& fields);
 QString number(std::optional<double> value, int precision = 15);
 // The lines as the bytes of a file, each ended by CR LF.
 QByteArray bytes(const QStringList& lines);
+
+// Reads records one by one from UTF-8 text: fields split at commas, quoted
+// fields may hold commas, doubled quotes and line breaks; a record ends at
+// CR LF, LF or CR outside quotes.
+class RecordReader {
+  public:
+    explicit RecordReader(QIODevice* device) : device_(device) {}
+    // False at the end. A quote left open at the end, or text after a closing
+    // quote, makes the record bad: false, with bad() set.
+    bool next(QStringList& fields);
+    bool bad() const { return bad_; }
+    // The line on which the record last read began (1 for the first).
+    qint64 line() const { return recordLine_; }
+
+  private:
+    QIODevice* device_;
+    qint64 lineNo_ = 1;
+    qint64 recordLine_ = 0;
+    bool bad_ = false;
+    QByteArray pending_;
+    bool readLine(QByteArray& line);
+};
 
 } // namespace Csv
