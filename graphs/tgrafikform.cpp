@@ -84,8 +84,11 @@ void Tgrafikform::buildMenus() {
     setNames(bearbeiten, QStringLiteral("Bearbeiten1"), QStringLiteral("Edit"));
     connect(addEntry(bearbeiten, "formcaption", QStringLiteral("Change title")),
             &QAction::triggered, this, &Tgrafikform::formcaptionclick);
+    // The settings dialog opens from the event loop, not from inside the
+    // menu's own key or mouse handler: while it is open the project may
+    // destroy this window, and the menu with it.
     connect(addEntry(bearbeiten, "grafikinit1", QStringLiteral("Change graphic settings")),
-            &QAction::triggered, this, &Tgrafikform::grafikinitclick);
+            &QAction::triggered, this, &Tgrafikform::grafikinitclick, Qt::QueuedConnection);
 
     startItem_ = mainMenu1_->addAction(QStringLiteral("&Start"));
     startItem_->setObjectName(QStringLiteral("start"));
@@ -95,7 +98,7 @@ void Tgrafikform::buildMenus() {
 void Tgrafikform::buildChartMenu() {
     chartMenu_ = named(new QMenu(this), QStringLiteral("PopupMenu1"), QStringLiteral("chart"));
     connect(addEntry(chartMenu_, "grafikinit", QStringLiteral("Change grafic settings")),
-            &QAction::triggered, this, &Tgrafikform::grafikinitmclick);
+            &QAction::triggered, this, &Tgrafikform::grafikinitmclick, Qt::QueuedConnection);
     connect(addEntry(chartMenu_, "grafikzeichnen", QStringLiteral("Grafic plot")),
             &QAction::triggered, this, &Tgrafikform::grafikzeichnenclick);
     connect(addEntry(chartMenu_, "grafikstart", QStringLiteral("Start")), &QAction::triggered, this,
