@@ -102,6 +102,9 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     void applyViewOptions();
     void loadSettings(const QString& fileName);
     void showCaption();
+    // Status panels 0 to 4 from the settings in force.
+    void showStatus();
+    void cancelSettingsDialog();
 
     Shell& shell_;
     QString windowFolder_;
