@@ -114,6 +114,9 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     void showCaption();
     void buildMeasuring();
     void plotReferences();
+    // Status panels 0 to 4 from the settings in force.
+    void showStatus();
+    void cancelSettingsDialog();
 
     Shell& shell_;
     QString windowFolder_;
