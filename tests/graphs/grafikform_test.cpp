@@ -344,7 +344,7 @@ TEST_F(GrafikformTest, ClosingByTheProjectCancelsTheOpenSettingsDialog) {
         dialog.nameBox(1)->setText("edited");
         w->closeAndStore();
         // Where the dialog stayed open, the user closes it.
-        QTimer::singleShot(200, [&] { dialog.close(); });
+        QTimer::singleShot(200, &dialog, [&] { dialog.close(); });
     });
     w->grafikinitclick();
     EXPECT_FALSE(dialog.isVisible());
