@@ -522,7 +522,8 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
         opt.orientation = Qt::Horizontal;
         opt.text = title;
         opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        style()->drawControl(QStyle::CE_Header, &opt, &painter, corner);
+        // The title row's style, so the title sits where the others do.
+        horizontalHeader()->style()->drawControl(QStyle::CE_Header, &opt, &painter, corner);
         return true;
     }
     return QTableView::eventFilter(watched, event);
