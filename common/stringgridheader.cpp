@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
 #include <QToolTip>
@@ -25,13 +26,21 @@ class TitleStyle : public QProxyStyle {
     }
 };
 
+// One for every header of the program; it lives as long as the application.
+QStyle* titleStyle() {
+    static QPointer<TitleStyle> style;
+    if (!style) {
+        style = new TitleStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
 } // namespace
 
 StringGridHeader::StringGridHeader(Qt::Orientation orientation, StringGrid* grid)
     : QHeaderView(orientation, grid), grid_(grid) {
-    auto* style = new TitleStyle;
-    style->setParent(this);
-    setStyle(style);
+    setStyle(titleStyle());
 }
 
 int StringGridHeader::titleRoom(int sectionWidth) const {
