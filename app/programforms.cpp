@@ -6,6 +6,7 @@
 #include "catalogs/tvariablenreadform.h"
 #include "catalogs/tvarlistform.h"
 #include "catalogs/tzuvarlistform.h"
+#include "common/widgets.h"
 #include "tmainform.h"
 #include "windowfactories.h"
 
@@ -13,6 +14,9 @@
 #include <QWidget>
 
 ProgramForms::ProgramForms(bool engineering) {
+    // Menus, dialogs and message boxes too; the windows' own widths were
+    // laid out for it.
+    QApplication::setFont(programFont());
     mainform_ = std::make_unique<Tmainform>(engineering);
     titelform_ = std::make_unique<Ttitelform>();
     grafikinitform_.reset(createGraphSettingsDialog(*mainform_));
