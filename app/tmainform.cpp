@@ -538,6 +538,11 @@ void Tmainform::readWindows() {
         window->readValues();
 }
 
+void Tmainform::markWindowsUnread() {
+    for (WorkingWindow* window : registry_->windows())
+        window->markUnread();
+}
+
 void Tmainform::disableAddressOrder() {
     if (catalogs_.varlistform)
         catalogs_.varlistform->nachAdressenordnen1()->setEnabled(false);

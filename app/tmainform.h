@@ -117,6 +117,7 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
     void buildCatalog(int count) override;
     void resolveWindows() override;
     void readWindows() override;
+    void markWindowsUnread() override;
     void disableAddressOrder() override;
     void focusWorkingWindow() override;
     void beep() override;
