@@ -207,6 +207,29 @@ TEST_F(Engineering, EntriesFollowTheirOwnRules) {
     EXPECT_EQ(enabledNames(sevenOf(ui())), seven);
 }
 
+// Saving the window list fails at "Close project": the key list stays, so
+// that ending the program writes it again instead of an empty project file.
+TEST_F(Engineering, AFailedCloseProjectKeepsTheProjectKeys) {
+    writeProject({"comx=0", "baudrate=5", "comxerror=1"},
+                 {"#anzeige1;display window1", "left=10", "top=10", "height=200", "width=300",
+                  "visible=true", "anzform=2", "eingabeform=1", "grafikform=1"});
+    openProject();
+    ASSERT_NE(main().registry().find(QStringLiteral("anzeige1")), nullptr);
+    const QString complist = projectFolder() + QStringLiteral("complist.txt");
+    ASSERT_TRUE(QFile::remove(complist));
+    ASSERT_TRUE(QDir().mkpath(complist));
+
+    main().closeproject1Click();
+    ASSERT_EQ(dialogs->texts().size(), 1);
+    const QByteArray keys = "comx=0\r\nbaudrate=5\r\ncomxerror=1\r\n";
+    EXPECT_TRUE(fileBytes(projectFolder() + QStringLiteral("zorl_mon.prj")).startsWith(keys));
+
+    main().close();
+    EXPECT_EQ(dialogs->texts().size(), 2) << "the window list fails again";
+    EXPECT_TRUE(fileBytes(projectFolder() + QStringLiteral("zorl_mon.prj")).startsWith(keys))
+        << fileBytes(projectFolder() + QStringLiteral("zorl_mon.prj")).data();
+}
+
 TEST_F(Engineering, BuildsAProjectFromAnEmptyFolderThatComesBackAsStored) {
     ASSERT_TRUE(files().empty());
     setController(0x0101, {0x0100, 0x0102, 0x0104});
