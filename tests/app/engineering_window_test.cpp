@@ -40,6 +40,11 @@ QList<QObject*> sevenOf(const MainformUi& ui) {
             ui.Button3};
 }
 
+// "New project", "Open project", "Close project", "Recent project".
+QList<QObject*> projectEntriesOf(const MainformUi& ui) {
+    return {ui.newProject1, ui.openproject1, ui.closeproject1, ui.recentproject1};
+}
+
 bool enabled(QObject* o) {
     if (auto* a = qobject_cast<QAction*>(o))
         return a->isEnabled();
@@ -181,15 +186,20 @@ TEST_F(Engineering, EntriesFollowTheirOwnRules) {
                             "variablen1",
                             "Button3"};
     const QStringList orders{"nachvarlistordnen1", "alphabetischordnen1", "nachAdressenordnen1"};
+    // Any project may follow any other: opening or making one closes the
+    // open one first.
+    const QStringList projectEntries{"newProject1", "openproject1", "closeproject1",
+                                     "recentproject1"};
     EXPECT_EQ(main().windowTitle(), QStringLiteral("zorl_monitor"));
     // Windows and the register file wait for a project.
     const QStringList withoutProject{"newProject1", "closeproject1", "variablen1"};
     EXPECT_EQ(enabledNames(sevenOf(ui())), withoutProject);
+    EXPECT_EQ(enabledNames(projectEntriesOf(ui())), projectEntries);
     EXPECT_EQ(enabledNames(orderEntries(forms->varlistform())), orders);
 
-    // Opening a project disables "New project" and "Close project" only.
     openProject();
-    EXPECT_EQ(enabledNames(sevenOf(ui())), seven.mid(2));
+    EXPECT_EQ(enabledNames(sevenOf(ui())), seven);
+    EXPECT_EQ(enabledNames(projectEntriesOf(ui())), projectEntries);
     // Opening the port disables the address order, as a lost connection does.
     openSio();
     EXPECT_EQ(panel(0), QStringLiteral("connect: yes"));
@@ -197,7 +207,7 @@ TEST_F(Engineering, EntriesFollowTheirOwnRules) {
 
     main().closeproject1Click();
     EXPECT_EQ(enabledNames(sevenOf(ui())), withoutProject);
-    EXPECT_TRUE(ui().openproject1->isEnabled());
+    EXPECT_EQ(enabledNames(projectEntriesOf(ui())), projectEntries);
     EXPECT_EQ(main().windowTitle(), QStringLiteral("zorl_monitor"));
 
     // A new project is open to windows at once, and can be closed again.
@@ -205,6 +215,90 @@ TEST_F(Engineering, EntriesFollowTheirOwnRules) {
     dialogs->answerYesNo(true);
     main().newProject1Click();
     EXPECT_EQ(enabledNames(sevenOf(ui())), seven);
+    EXPECT_EQ(enabledNames(projectEntriesOf(ui())), projectEntries);
+}
+
+// A project with a window is open; another project is opened or made, or
+// the recent one (the open one itself) reopened. The open project is saved
+// and its windows go before the next project comes.
+TEST_F(Engineering, OpeningOrMakingAProjectClosesTheOpenOneFirst) {
+    QTemporaryDir other;
+    const QString second = other.path() + QStringLiteral("/");
+    const QStringList secondList{"#anzeige0;second display",
+                                 "left=10",
+                                 "top=10",
+                                 "height=200",
+                                 "width=300",
+                                 "visible=true",
+                                 "anzform=1",
+                                 "eingabeform=0",
+                                 "grafikform=0"};
+    const QStringList windowsOfFirst{"display window0", "parameterisation window0"};
+    struct Case {
+        const char* what;
+        std::function<void()> operation;
+        QStringList windowsAfter; // captions, in creation order
+    };
+    const Case cases[] = {
+        {"open project",
+         [&] {
+             dialogs->answerOpenFile(second + QStringLiteral("zorl_mon.prj"));
+             main().openproject1Click();
+         },
+         {"second display"}},
+        {"recent project", [&] { main().recentproject1Click(); }, windowsOfFirst},
+        {"new project",
+         [&] {
+             dialogs->answerSaveFile(second + QStringLiteral("zorl_mon.prj"));
+             dialogs->answerYesNo(true);
+             main().newProject1Click();
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : QDir(projectFolder()).entryList(QDir::Files))
+            QFile::remove(projectFolder() + name);
+        writeFile(second + QStringLiteral("zorl_mon.prj"), {"comx=1"});
+        writeFile(second + QStringLiteral("complist.txt"), secondList);
+        forms.reset();
+        forms = std::make_unique<ProgramForms>(true);
+        main().show();
+        dialogs->clear();
+
+        dialogs->answerSaveFile(projectFolder() + QStringLiteral("zorl_mon.prj"));
+        main().newProject1Click();
+        main().Anzeigefensterhinzufgen1Click();
+        main().Parameterfensterhinzufgen1Click();
+        ASSERT_EQ(main().registry().windows().size(), 2);
+
+        c.operation();
+        EXPECT_EQ(dialogs->texts().size(), c.what == std::string("new project") ? 1 : 0)
+            << dialogs->texts().join(u'|').toStdString();
+        dialogs->clear();
+        QStringList captions;
+        for (WorkingWindow* w : main().registry().windows())
+            captions << w->widget()->windowTitle();
+        EXPECT_EQ(captions, c.windowsAfter);
+        QStringList entries;
+        for (QAction* a : main().registry().entries())
+            entries << a->text();
+        EXPECT_EQ(entries, c.windowsAfter);
+        const QByteArray firstList = fileBytes(projectFolder() + QStringLiteral("complist.txt"));
+        EXPECT_TRUE(firstList.startsWith("#anzeige0;display window0\r\n")) << firstList.data();
+        EXPECT_TRUE(firstList.contains("#eingabe0;parameterisation window0\r\n"));
+        EXPECT_TRUE(QFile::exists(projectFolder() + QStringLiteral("anzeige0.txt")));
+        EXPECT_TRUE(ui().Button1->isEnabled());
+        EXPECT_FALSE(ui().Button2->isEnabled());
+
+        // Ending the program saves the project now open, and only its windows.
+        main().close();
+        const QByteArray secondBytes = fileBytes(second + QStringLiteral("complist.txt"));
+        EXPECT_EQ(secondBytes.contains("display window0"), false) << secondBytes.data();
+        if (c.windowsAfter == QStringList{"second display"}) {
+            EXPECT_TRUE(secondBytes.startsWith("#anzeige0;second display\r\n"));
+        }
+    }
 }
 
 // Saving the window list fails at "Close project": the key list stays, so

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 namespace {
 
@@ -27,6 +28,17 @@ bool waitFor(const std::function<bool()>& done, int ms) {
         QThread::msleep(50);
     }
     return done();
+}
+
+QString readText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+void writeText(const QString& path, const QStringList& lines) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
 }
 
 class ShellEndToEnd : public ::testing::Test {
@@ -56,6 +68,8 @@ class ShellEndToEnd : public ::testing::Test {
     }
 
     void TearDown() override {
+        if (sim_.state() != QProcess::NotRunning)
+            ::kill(pid_t(sim_.processId()), SIGCONT);
         for (QProcess* p : {&program_, &sim_, &server_}) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
@@ -197,6 +211,54 @@ class ShellEndToEnd : public ::testing::Test {
 };
 
 } // namespace
+
+// Engineering mode: a project is made, given a window, and then another
+// project is opened. The first one is saved and closed before the second
+// one's windows come, and the second one's files stay its own.
+TEST_F(ShellEndToEnd, OpeningAnotherProjectSavesAndClosesTheOpenOne) {
+    ASSERT_NO_FATAL_FAILURE(startSimulator(QStringLiteral(DEMO_DIR "/ctrlsim.layout")));
+    const QString first = root_.path() + QStringLiteral("/first/");
+    const QString second = root_.path() + QStringLiteral("/second/");
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    ASSERT_NO_FATAL_FAILURE(writeText(second + "zorl_mon.prj", {"comx=0"}));
+    ASSERT_NO_FATAL_FAILURE(
+        writeText(second + "complist.txt",
+                  {"#anzeige0;second display", "left=650", "top=100", "height=300", "width=470",
+                   "visible=true", "anzform=1", "eingabeform=1", "grafikform=1"}));
+    const QString secondList = readText(second + "complist.txt");
+
+    ASSERT_NO_FATAL_FAILURE(startProgram({"--engineering"}, QStringLiteral("zorl_monitor")));
+    // "&File", "New project", in the empty folder.
+    key(main_, {"alt+f", "Return"});
+    ASSERT_NO_FATAL_FAILURE(
+        answerFileDialog(QStringLiteral("New project"), first + "zorl_mon.prj"));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(first + "zorl_mon.prj"); }, 5000));
+    // "&Edit", "Add display window".
+    key(main_, {"alt+e", "Return"});
+    ASSERT_FALSE(waitForWindow(QStringLiteral("display window0")).isEmpty());
+
+    // "&File", "Open project": the second project.
+    key(main_, {"alt+f", "Down", "Return"});
+    ASSERT_NO_FATAL_FAILURE(
+        answerFileDialog(QStringLiteral("Open project"), second + "zorl_mon.prj"));
+    EXPECT_FALSE(waitForWindow(QStringLiteral("second display")).isEmpty())
+        << "the second project's window was refused";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return xdo({"search", "--name", "^display window0$"}).isEmpty();
+        },
+        5000))
+        << "the first project's window lives on";
+    EXPECT_TRUE(readText(first + "complist.txt").startsWith("#anzeige0;display window0\r\n"))
+        << "the first project was not saved: " << readText(first + "complist.txt").toStdString();
+    EXPECT_EQ(readText(second + "complist.txt"), secondList) << "written before its closing";
+
+    ASSERT_NO_FATAL_FAILURE(closeAll());
+    const QString list = readText(second + "complist.txt");
+    EXPECT_TRUE(list.startsWith("#anzeige0;second display\r\n")) << list.toStdString();
+    EXPECT_FALSE(list.contains("display window0")) << list.toStdString();
+}
 
 // The "&Window" menu opened before any window exists, then, once the
 // project's windows are there, used to bring back a window closed with its
