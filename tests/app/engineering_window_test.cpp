@@ -5,6 +5,7 @@
 
 #include "app/windowregistry.h"
 #include "catalogs/tspezvarlistform.h"
+#include "catalogs/ttitelform.h"
 #include "catalogs/tvarlistform.h"
 #include "catalogs/valuelisteditor.h"
 #include "common/dragsource.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -322,6 +324,37 @@ TEST_F(Engineering, AFailedCloseProjectKeepsTheProjectKeys) {
     EXPECT_EQ(dialogs->texts().size(), 2) << "the window list fails again";
     EXPECT_TRUE(fileBytes(projectFolder() + QStringLiteral("zorl_mon.prj")).startsWith(keys))
         << fileBytes(projectFolder() + QStringLiteral("zorl_mon.prj")).data();
+}
+
+// A title pasted with line breaks into the change-title dialog: the window
+// comes back in its place, and the counters stay as they were.
+TEST_F(Engineering, ATitleWithLineBreaksKeepsTheWindowListWhole) {
+    dialogs->answerSaveFile(projectFolder() + QStringLiteral("zorl_mon.prj"));
+    main().newProject1Click();
+    main().Anzeigefensterhinzufgen1Click();
+    Tanzeigeform* display = valueWindow("anzeige0");
+    ASSERT_NE(display, nullptr);
+    display->move(40, 50);
+    Ttitelform& titelform = forms->titelform();
+    QTimer::singleShot(0, &titelform, [&titelform] {
+        titelform.edit()->setText(QStringLiteral("drive\r\nleft=-5000\r\nanzform=0"));
+        titelform.acceptButton()->click();
+    });
+    display->formcaptionclick();
+    const QString title = QStringLiteral("driveleft=-5000anzform=0");
+    EXPECT_EQ(display->windowTitle(), title);
+    ASSERT_EQ(main().registry().entries().size(), 1);
+    EXPECT_EQ(main().registry().entries().first()->text(), title);
+    main().close();
+
+    reopen(true);
+    display = valueWindow("anzeige0");
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->windowTitle(), title);
+    EXPECT_EQ(display->x(), 40);
+    EXPECT_EQ(main().registry().counter(WindowKind::Display), 1);
+    main().Anzeigefensterhinzufgen1Click();
+    EXPECT_NE(valueWindow("anzeige1"), nullptr);
 }
 
 TEST_F(Engineering, BuildsAProjectFromAnEmptyFolderThatComesBackAsStored) {
