@@ -6,43 +6,19 @@
 #include "common/griddata.h"
 #include "values/gridfile.h"
 
+#include "desktop.h"
 #include "tests/catalogs/qtprinters.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
-#include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
 
+using namespace e2e;
+
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return true;
-        QThread::msleep(50);
-    }
-    return done();
-}
-
-QString readText(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-}
-
-void writeText(const QString& path, const QStringList& lines) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
-}
 
 // A display window's contents file with one row naming the variable.
 void writeDisplayRows(const QString& path, const QStringList& names) {
@@ -68,174 +44,7 @@ QStringList displayRow(const QString& path, int row) {
     return at < lines.size() ? lines[at].split(u'\t') : QStringList();
 }
 
-class ShellEndToEnd : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        xdotool_ = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xdotool_.isEmpty() || xvfb.isEmpty())
-            GTEST_SKIP() << "needs Xvfb and xdotool";
-        for (int n = 400 + int(QCoreApplication::applicationPid() % 300); n < 999; ++n) {
-            if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-                !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) {
-                display_ = QStringLiteral(":%1").arg(n);
-                break;
-            }
-        }
-        ASSERT_FALSE(display_.isEmpty());
-        // No window manager: windows are placed where the program puts them.
-        server_.start(xvfb, {display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(server_.waitForStarted(5000));
-        ASSERT_TRUE(waitFor(
-            [this] { return QFileInfo::exists("/tmp/.X11-unix/X" + display_.mid(1)); }, 5000));
-        start_ = root_.path() + QStringLiteral("/start/");
-        config_ = root_.path() + QStringLiteral("/config");
-        QDir().mkpath(start_);
-        QDir().mkpath(config_ + QStringLiteral("/Tovi"));
-    }
-
-    void TearDown() override {
-        if (sim_.state() != QProcess::NotRunning)
-            ::kill(pid_t(sim_.processId()), SIGCONT);
-        for (QProcess* p : {&program_, &sim_, &server_}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(3000))
-                    p->kill();
-                p->waitForFinished(1000);
-            }
-        }
-    }
-
-    void startSimulator(const QString& layout) {
-        sim_.start(QStringLiteral(CTRLSIM_PATH), {QStringLiteral("--layout"), layout});
-        ASSERT_TRUE(sim_.waitForStarted(5000));
-        ASSERT_TRUE(
-            waitFor([this] { return sim_.waitForReadyRead(100) || sim_.canReadLine(); }, 5000));
-        device_ = QString::fromLocal8Bit(sim_.readLine()).trimmed();
-        ASSERT_TRUE(device_.startsWith(u'/')) << device_.toStdString();
-    }
-
-    void setRecentProject(const QString& projectFile) {
-        QFile conf(config_ + QStringLiteral("/Tovi/zorl_mon.conf"));
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write("[General]\nfilename=" + projectFile.toLocal8Bit() + "\n");
-    }
-
-    // Starts zorl_mon and waits for the main window of that caption.
-    void startProgram(const QStringList& options, const QString& caption) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_);
-        env.insert(QStringLiteral("KESTRO_COM1"), device_);
-        env.remove(QStringLiteral("KESTRO_STEP"));
-        program_.setProcessEnvironment(env);
-        program_.setWorkingDirectory(start_);
-        program_.setProcessChannelMode(QProcess::ForwardedChannels);
-        program_.start(QStringLiteral(ZORL_MON_PATH), options);
-        ASSERT_TRUE(program_.waitForStarted(5000));
-        main_ = waitForWindow(caption);
-        ASSERT_FALSE(main_.isEmpty()) << "the main window did not appear";
-    }
-
-    QString xdo(const QStringList& args, int timeoutMs = 10000) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        p.setProcessEnvironment(env);
-        p.start(xdotool_, args);
-        if (!p.waitForFinished(timeoutMs)) {
-            p.kill();
-            p.waitForFinished();
-            return {};
-        }
-        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    }
-
-    // The first window of exactly this caption, waiting up to 10 s for it.
-    QString waitForWindow(const QString& caption) {
-        return xdo({"search", "--sync", "--name", u'^' + caption + u'$'}).section(u'\n', 0, 0);
-    }
-    // The first mapped window of exactly this caption, now.
-    QString visibleWindow(const QString& caption) {
-        return xdo({"search", "--onlyvisible", "--name", u'^' + caption + u'$'})
-            .section(u'\n', 0, 0);
-    }
-    // A mapped popup menu of the program: a window of its class named after it.
-    QString visiblePopup() {
-        const QStringList ids =
-            xdo({"search", "--onlyvisible", "--class", "^zorl_mon$"}).split(u'\n');
-        for (const QString& id : ids) {
-            if (!id.isEmpty() && xdo({"getwindowname", id}) == QLatin1String("zorl_mon"))
-                return id;
-        }
-        return {};
-    }
-    bool becomesVisible(const QString& caption, int ms = 5000) {
-        return waitFor([&] { return !visibleWindow(caption).isEmpty(); }, ms);
-    }
-
-    void key(const QString& window, const QStringList& keys) {
-        xdo({"windowfocus", "--sync", window});
-        for (const QString& k : keys) {
-            xdo({"key", k});
-            QThread::msleep(300);
-        }
-    }
-    void click(int x, int y) {
-        xdo({"mousemove", QString::number(x), QString::number(y), "click", "1"});
-        QThread::msleep(300);
-    }
-
-    struct Geometry {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
-    Geometry geometryOf(const QString& window) {
-        Geometry g;
-        for (const QString& line : xdo({"getwindowgeometry", "--shell", window}).split(u'\n')) {
-            const int value = line.section(u'=', 1).toInt();
-            if (line.startsWith("X="))
-                g.x = value;
-            else if (line.startsWith("Y="))
-                g.y = value;
-            else if (line.startsWith("WIDTH="))
-                g.width = value;
-            else if (line.startsWith("HEIGHT="))
-                g.height = value;
-        }
-        return g;
-    }
-
-    // The buttons of the main window's "Serial interface" group, above the
-    // 19-pixel status bar.
-    void clickOpenSio() {
-        const Geometry m = geometryOf(main_);
-        click(m.x + 72, m.y + m.height - 120 + 36);
-    }
-    void clickCloseSio() {
-        const Geometry m = geometryOf(main_);
-        click(m.x + 72, m.y + m.height - 120 + 76);
-    }
-
-    // A file dialog of this caption gets the path typed in.
-    void answerFileDialog(const QString& caption, const QString& path) {
-        ASSERT_FALSE(waitForWindow(caption).isEmpty()) << caption.toStdString();
-        xdo({"key", "ctrl+a"});
-        xdo({"type", path});
-        xdo({"key", "Return"});
-    }
-
-    void closeAll() {
-        key(main_, {"alt+f", "c"});
-        ASSERT_TRUE(program_.waitForFinished(10000)) << "\"&Close all\" did not end the program";
-        EXPECT_EQ(program_.exitCode(), 0);
-    }
-
-    QTemporaryDir root_;
-    QString xdotool_, display_, device_, start_, config_, main_;
-    QProcess server_, sim_, program_;
-};
+class ShellEndToEnd : public DesktopTest {};
 
 } // namespace
 
@@ -243,7 +52,8 @@ class ShellEndToEnd : public ::testing::Test {
 // project is opened. The first one is saved and closed before the second
 // one's windows come, and the second one's files stay its own.
 TEST_F(ShellEndToEnd, OpeningAnotherProjectSavesAndClosesTheOpenOne) {
-    ASSERT_NO_FATAL_FAILURE(startSimulator(QStringLiteral(DEMO_DIR "/ctrlsim.layout")));
+    ASSERT_NO_FATAL_FAILURE(
+        startSimulator({QStringLiteral("--layout"), QStringLiteral(DEMO_DIR "/ctrlsim.layout")}));
     const QString first = root_.path() + QStringLiteral("/first/");
     const QString second = root_.path() + QStringLiteral("/second/");
     QDir().mkpath(first);
@@ -314,7 +124,7 @@ TEST_F(ShellEndToEnd, SortedVariableListKeepsEachNameWithItsAddressThroughARecon
                   {"#anzeige1;display window1", "left=650", "top=100", "height=300", "width=470",
                    "visible=true", "anzform=2", "eingabeform=1", "grafikform=1"}));
     ASSERT_NO_FATAL_FAILURE(writeDisplayRows(project + "anzeige1.txt", {"v254", "v000"}));
-    ASSERT_NO_FATAL_FAILURE(startSimulator(layout));
+    ASSERT_NO_FATAL_FAILURE(startSimulator({QStringLiteral("--layout"), layout}));
     ASSERT_NO_FATAL_FAILURE(setRecentProject(project + "zorl_mon.prj"));
 
     ASSERT_NO_FATAL_FAILURE(startProgram({"--engineering"}, QStringLiteral("zorl_monitor")));
@@ -377,11 +187,11 @@ TEST_F(ShellEndToEnd, SortedVariableListKeepsEachNameWithItsAddressThroughARecon
 // project's windows are there, used to bring back a window closed with its
 // "Close" entry.
 TEST_F(ShellEndToEnd, WindowMenuOpenedWhileEmptyShowsItsEntriesLater) {
-    ASSERT_NO_FATAL_FAILURE(startSimulator(QStringLiteral(DEMO_DIR "/ctrlsim.layout")));
+    ASSERT_NO_FATAL_FAILURE(
+        startSimulator({QStringLiteral("--layout"), QStringLiteral(DEMO_DIR "/ctrlsim.layout")}));
     const QString project = root_.path() + QStringLiteral("/project/");
     QDir().mkpath(project);
-    for (const QFileInfo& f : QDir(QStringLiteral(DEMO_DIR "/project")).entryInfoList(QDir::Files))
-        QFile::copy(f.absoluteFilePath(), project + f.fileName());
+    copyFolder(QStringLiteral(DEMO_DIR "/project"), project);
     ASSERT_NO_FATAL_FAILURE(setRecentProject(project + "zorl_mon.prj"));
     ASSERT_NO_FATAL_FAILURE(startProgram({}, QStringLiteral("zorl_monitor_nr")));
 
