@@ -124,8 +124,15 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
 
     void connectUi();
     void applyKeys();
-    // Engineering mode: the entries that add to a project wait for one.
+    // Engineering mode: the entries that add to a project wait for one; the
+    // project entries are always there.
     void enableProjectEntries();
+    // "Close project": saves when modified, then destroys the windows.
+    // Throws when saving fails.
+    void closeProject();
+    // Engineering mode, before another project is opened or made: closes the
+    // open one as "Close project" does.
+    void closeOpenProject();
     void setBeepChoice(bool beep);
     void setRecentCaption();
     void showProjectFolder(bool shortened);
