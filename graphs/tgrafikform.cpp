@@ -61,6 +61,8 @@ Tgrafikform::Tgrafikform(Shell& shell, QWidget* owner) : QWidget(owner, Qt::Wind
         splitter->setStretchFactor(1, 1);
         splitter->setChildrenCollapsible(false);
         centre = splitter;
+        // The charts follow their area, which the splitter and the panel resize.
+        chartArea_->installEventFilter(this);
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -214,11 +216,25 @@ void Tgrafikform::buildCharts() {
 
 void Tgrafikform::buildMeasuring() {
     panel_ = new MeasurePanel(this);
-    panel_->setFont(QApplication::font());
+    // The window's bold is for its own elements, not for a table of figures.
+    QFont plain = QApplication::font();
+    plain.setWeight(QFont::Normal);
+    panel_->setFont(plain);
     panel_->attach({charts_.begin(), charts_.end()});
+    // Shown on request: the charts keep the whole window until then.
+    panel_->hide();
     action(QStringLiteral("GraphikdatenausDateilesen"))->setVisible(true);
     addSeparator(chartMenu_, "p4");
+    QAction* show = addEntry(chartMenu_, "showmeasurements", QStringLiteral("Show measurements"));
+    show->setCheckable(true);
+    connect(show, &QAction::toggled, panel_, &QWidget::setVisible);
     MeasuringActions::addEntries(chartMenu_, this, true);
+}
+
+bool Tgrafikform::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chartArea_ && event->type() == QEvent::Resize)
+        arrangecharts();
+    return QWidget::eventFilter(watched, event);
 }
 
 QAction* Tgrafikform::action(const QString& name) const {

@@ -309,4 +309,17 @@ QString DesktopTest::tableCell(const Accessible& table, int row, int column) {
     return accessibleName({m.captured(1), m.captured(2)});
 }
 
+DesktopTest::Geometry DesktopTest::extents(const Accessible& a) {
+    static const QRegularExpression box(
+        QStringLiteral("\\(\\((-?\\d+), (-?\\d+), (\\d+), (\\d+)\\),\\)"));
+    const auto m = box.match(
+        gdbus(a11y_, a.first, a.second,
+              {QStringLiteral("org.a11y.atspi.Component.GetExtents"), QStringLiteral("0")}));
+    Geometry g;
+    if (m.hasMatch())
+        g = {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+             m.captured(4).toInt()};
+    return g;
+}
+
 } // namespace e2e

@@ -78,6 +78,8 @@ class DesktopTest : public ::testing::Test {
     void doAction(const Accessible& a);
     // The text of a table's cell.
     QString tableCell(const Accessible& table, int row, int column);
+    // Where an accessible is on the screen.
+    Geometry extents(const Accessible& a);
 
     QTemporaryDir root_;
     QString display_, device_, start_, config_, main_, session_, a11y_;
