@@ -2,6 +2,7 @@
 
 #include "common/inttext.h"
 #include "common/keyvaluelist.h"
+#include "common/textfile.h"
 #include "windownames.h"
 
 #include <QRegularExpression>
@@ -73,7 +74,9 @@ Complist::Counters Complist::counters(const QStringList& lastSection) {
 }
 
 QStringList Complist::sectionLines(const Window& w) {
-    return {QStringLiteral("#") + w.name + u';' + w.title,
+    // A line break in a caption would end the header early and make the
+    // rest of it a key of its own.
+    return {QStringLiteral("#") + w.name + u';' + TextFile::oneLine(w.title),
             QStringLiteral("left=") + QString::number(w.left.value_or(0)),
             QStringLiteral("top=") + QString::number(w.top.value_or(0)),
             QStringLiteral("height=") + QString::number(w.height.value_or(0)),

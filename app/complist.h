@@ -42,6 +42,7 @@ class Complist {
     // Counters from the last section; each one that is not integer text stays 1.
     static Counters counters(const QStringList& lastSection);
 
+    // Control characters in the title are left out.
     static QStringList sectionLines(const Window& window);
     static QStringList counterLines(const Counters& counters);
 };

@@ -92,6 +92,7 @@ void ConnectionMonitor::Button2Click() {
     portOpen_ = false;
     timer1_->stop();
     timer2_->stop();
+    host_.markWindowsUnread();
 }
 
 void ConnectionMonitor::Button5Click() {
@@ -168,6 +169,7 @@ void ConnectionMonitor::pollPhase() {
     if (connectPending_) {
         timer2_->stop();
         timer1_->start();
+        host_.markWindowsUnread();
         return;
     }
     if (kestro_synchronisation(handle_) < 0) {
@@ -175,6 +177,7 @@ void ConnectionMonitor::pollPhase() {
         showState(false);
         timer2_->stop();
         timer1_->start();
+        host_.markWindowsUnread();
         return;
     }
     showState(true);

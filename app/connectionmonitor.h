@@ -39,6 +39,8 @@ class ConnectionMonitor : public QObject {
         virtual void buildCatalog(int count) = 0;
         virtual void resolveWindows() = 0;
         virtual void readWindows() = 0;
+        // Reading has stopped: the windows' values are no longer current.
+        virtual void markWindowsUnread() = 0;
         virtual void disableAddressOrder() = 0;
         virtual void focusWorkingWindow() = 0;
         virtual void beep() = 0;

@@ -7,6 +7,7 @@
 #include "catalogs/tvarlistform.h"
 #include "catalogs/tzuvarlistform.h"
 #include "common/errorreport.h"
+#include "common/widgets.h"
 #include "tmainform.h"
 #include "windowfactories.h"
 
@@ -14,6 +15,9 @@
 #include <QWidget>
 
 ProgramForms::ProgramForms(bool engineering) {
+    // Menus, dialogs and message boxes too; the windows' own widths were
+    // laid out for it.
+    QApplication::setFont(programFont());
     mainform_ = std::make_unique<Tmainform>(engineering);
     titelform_ = std::make_unique<Ttitelform>();
     grafikinitform_.reset(createGraphSettingsDialog(*mainform_));

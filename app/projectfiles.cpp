@@ -69,8 +69,10 @@ bool ProjectFiles::saveIfModified() {
     if (!modified_ || !active_)
         return false;
     TextFile::writeLines(folder_ + QLatin1String(projectFileName), keys_.lines());
-    keys_.clear();
     saveComplist();
+    // Only now: when the window list fails, the keys must still be there for
+    // the next save, or that one would write an empty project file.
+    keys_.clear();
     return true;
 }
 

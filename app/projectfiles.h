@@ -44,9 +44,9 @@ class ProjectFiles {
     // counters. Throws when the file cannot be read or holds no line.
     void loadComplist();
 
-    // When modified in an active project: writes zorl_mon.prj, clears the
-    // key list, then writes complist.txt and closes every working window.
-    // Returns whether it saved.
+    // When modified in an active project: writes zorl_mon.prj, then
+    // complist.txt closing every working window, and clears the key list
+    // once both are written. Returns whether it saved.
     bool saveIfModified();
 
     // Creates or overwrites fileName as a project file of one empty line.

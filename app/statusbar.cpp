@@ -5,7 +5,7 @@
 #include <QProgressBar>
 
 // "connect: fail" and "St-code:FFFF" fit the 80-pixel panels in the bar's
-// plain small font.
+// program's plain font.
 StatusBar::StatusBar(QWidget* parent)
     : PanelStatusBar(panelCount, QStringLiteral("StatusBar1Panel"), parent) {
     setAutoFillBackground(true);

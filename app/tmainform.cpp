@@ -286,6 +286,7 @@ void Tmainform::openproject1Click() {
         if (chosen.isEmpty())
             return;
         const QString fileName = QFileInfo(chosen).absoluteFilePath();
+        closeOpenProject();
         ProjectFiles::setRecentFileName(fileName);
         project_.loadKeys(fileName);
         project_.setActive(true);
@@ -302,6 +303,7 @@ void Tmainform::openproject1Click() {
 
 void Tmainform::recentproject1Click() {
     guarded([this] {
+        closeOpenProject();
         const QString caption = ui_.recentproject1->property("caption").toString();
         const qsizetype dash = caption.indexOf(QStringLiteral(" - "));
         project_.setFolder(dash < 0 ? QString() : caption.mid(dash + 3));
@@ -321,11 +323,14 @@ void Tmainform::loadProjectWindows() {
     LoadVarlist();
     raise();
     activateWindow();
-    // One project per run: nothing opens a second one.
-    ui_.recentproject1->setEnabled(false);
-    ui_.openproject1->setEnabled(false);
-    ui_.newProject1->setEnabled(false);
-    ui_.closeproject1->setEnabled(false);
+    // One project per run: nothing opens a second one. Engineering mode
+    // switches projects, closing the open one first.
+    if (!engineering_) {
+        ui_.recentproject1->setEnabled(false);
+        ui_.openproject1->setEnabled(false);
+        ui_.newProject1->setEnabled(false);
+        ui_.closeproject1->setEnabled(false);
+    }
 }
 
 void Tmainform::newProject1Click() {
@@ -344,6 +349,7 @@ void Tmainform::newProject1Click() {
         if (existed && !dialogs().askYesNo(QStringLiteral(
                            "Do you want to delete or overwrite the current project?")))
             return;
+        closeOpenProject();
         ProjectFiles::createProjectFile(path);
         ProjectFiles::setRecentFileName(fileName);
         project_.keys().clear();
@@ -362,28 +368,33 @@ void Tmainform::newProject1Click() {
 }
 
 void Tmainform::closeproject1Click() {
-    guarded([this] {
-        if (project_.modified()) {
-            project_.saveIfModified();
-            project_.setModified(false);
-        }
-        // Nothing of this run may be written over this folder any more.
-        project_.setActive(false);
-        enableProjectEntries();
-        monitor_->Button2Click();
-        registry_->destroyAll();
-        LoadSpezList();
-        ui_.StatusBar1->setPanelText(3, QString());
-        for (QPushButton* b : {ui_.Button1, ui_.Button2, ui_.Button5, ui_.Button6})
-            b->setEnabled(false);
-        ui_.recentproject1->setEnabled(true);
-        ui_.openproject1->setEnabled(true);
-        // Engineering mode may make or close the next project.
-        if (engineering_) {
-            ui_.newProject1->setEnabled(true);
-            ui_.closeproject1->setEnabled(true);
-        }
-    });
+    guarded([this] { closeProject(); });
+}
+
+void Tmainform::closeProject() {
+    if (project_.modified()) {
+        project_.saveIfModified();
+        project_.setModified(false);
+    }
+    // Nothing of this run may be written over this folder any more.
+    project_.setActive(false);
+    enableProjectEntries();
+    monitor_->Button2Click();
+    registry_->destroyAll();
+    LoadSpezList();
+    ui_.StatusBar1->setPanelText(3, QString());
+    for (QPushButton* b : {ui_.Button1, ui_.Button2, ui_.Button5, ui_.Button6})
+        b->setEnabled(false);
+    ui_.recentproject1->setEnabled(true);
+    ui_.openproject1->setEnabled(true);
+}
+
+void Tmainform::closeOpenProject() {
+    // Otherwise the open project's windows would live on into the next one,
+    // be saved into its folder and take the names of its windows. A failed
+    // save throws and leaves the open project as it is.
+    if (engineering_ && project_.active())
+        closeProject();
 }
 
 // ---- windows
@@ -398,6 +409,9 @@ void Tmainform::enableProjectEntries() {
                        ui_.Grafikfensterhinzufgen1})
         a->setEnabled(open);
     ui_.Button3->setEnabled(open);
+    // Any project may follow: opening or making one closes the open one first.
+    for (QAction* a : {ui_.newProject1, ui_.openproject1, ui_.recentproject1, ui_.closeproject1})
+        a->setEnabled(true);
 }
 
 void Tmainform::Anzeigefensterhinzufgen1Click() {
@@ -536,6 +550,11 @@ void Tmainform::resolveWindows() {
 void Tmainform::readWindows() {
     for (WorkingWindow* window : registry_->windows())
         window->readValues();
+}
+
+void Tmainform::markWindowsUnread() {
+    for (WorkingWindow* window : registry_->windows())
+        window->markUnread();
 }
 
 void Tmainform::disableAddressOrder() {

@@ -117,14 +117,22 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
     void buildCatalog(int count) override;
     void resolveWindows() override;
     void readWindows() override;
+    void markWindowsUnread() override;
     void disableAddressOrder() override;
     void focusWorkingWindow() override;
     void beep() override;
 
     void connectUi();
     void applyKeys();
-    // Engineering mode: the entries that add to a project wait for one.
+    // Engineering mode: the entries that add to a project wait for one; the
+    // project entries are always there.
     void enableProjectEntries();
+    // "Close project": saves when modified, then destroys the windows.
+    // Throws when saving fails.
+    void closeProject();
+    // Engineering mode, before another project is opened or made: closes the
+    // open one as "Close project" does.
+    void closeOpenProject();
     void setBeepChoice(bool beep);
     void setRecentCaption();
     void showProjectFolder(bool shortened);

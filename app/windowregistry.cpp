@@ -25,6 +25,13 @@ const char* captionProperty = "zorlCaption";
 WindowRegistry::WindowRegistry(Shell& shell, QWidget* owner, QMenu* windowMenu)
     : QObject(owner), shell_(shell), owner_(owner), menu_(windowMenu) {
     setObjectName(QStringLiteral("windowregistry"));
+    // An empty menu pops up at size 0, and Qt then marks it as outside the
+    // screen. Nothing clears that mark when entries come, so every later
+    // popup would stay unmapped: clear it once there is something to show.
+    connect(menu_, &QMenu::aboutToShow, this, [this] {
+        if (!menu_->actions().isEmpty())
+            menu_->setAttribute(Qt::WA_OutsideWSRange, false);
+    });
 }
 
 void WindowRegistry::setFactory(WindowKind kind, WindowFactory factory) {

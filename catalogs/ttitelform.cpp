@@ -1,5 +1,6 @@
 #include "catalogs/ttitelform.h"
 
+#include "common/textfile.h"
 #include "common/widgets.h"
 
 #include <QHBoxLayout>
@@ -36,8 +37,10 @@ Ttitelform::~Ttitelform() = default;
 std::optional<QString> Ttitelform::ask(const QString& current) {
     Edit1->setText(current);
     exec();
+    // A title goes into the Window menu and into the window list, one line
+    // per window: a pasted line break would split it.
     if (accepted_)
-        return Edit1->text();
+        return TextFile::oneLine(Edit1->text());
     return std::nullopt;
 }
 

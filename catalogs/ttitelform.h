@@ -17,7 +17,8 @@ class Ttitelform : public QDialog {
     ~Ttitelform() override;
 
     // Puts current into Edit1, shows the dialog modally and gives Edit1's
-    // text when the accepted flag is set afterwards.
+    // text, without control characters, when the accepted flag is set
+    // afterwards.
     std::optional<QString> ask(const QString& current);
 
     bool acceptedFlag() const { return accepted_; }

@@ -113,11 +113,16 @@ Tvarlistform::~Tvarlistform() = default;
 
 void Tvarlistform::LoadVarlist() {
     GridData grid = StringGrid1->data();
+    // Names are read in by position: the addresses must be in file order too.
+    if (shell_.engineering())
+        varlist::restoreFileOrder(grid, lines_);
     const QString path = shell_.projectFolder() + "varlist.txt";
-    if (QFileInfo(path).isFile())
+    if (QFileInfo(path).isFile()) {
         varlist::loadLines(grid, TextFile::readLines(path));
-    else
+        lines_ = varlist::fileOrder();
+    } else {
         varlist::writeRowNumbers(grid);
+    }
     setGridKeepingCurrent(grid);
 }
 
@@ -130,10 +135,16 @@ void Tvarlistform::setGridKeepingCurrent(const GridData& grid) {
 
 void Tvarlistform::BuildCatalog(int count) {
     GridData grid = StringGrid1->data();
-    catalog_ = varlist::buildCatalog(grid, shell_.addressTable(), count);
+    // Sorted rows (engineering mode) take the address of their own line.
+    catalog_ = shell_.engineering()
+                   ? varlist::buildCatalog(grid, shell_.addressTable(), count, lines_)
+                   : varlist::buildCatalog(grid, shell_.addressTable(), count);
     StringGrid::Batch batch(StringGrid1);
-    for (int r = 1; r <= catalog_.size(); ++r)
-        StringGrid1->setCell(varlist::colAddress, r, grid.cell(varlist::colAddress, r));
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        const QString address = grid.cell(varlist::colAddress, r);
+        if (StringGrid1->cell(varlist::colAddress, r) != address)
+            StringGrid1->setCell(varlist::colAddress, r, address);
+    }
 }
 
 void Tvarlistform::Button1Click() {
@@ -150,7 +161,7 @@ void Tvarlistform::indexEntry(varlist::IndexEntry entry) {
     guarded([&] {
         const int row = StringGrid1->currentRow();
         GridData grid = StringGrid1->data();
-        const varlist::IndexResult result = varlist::addIndexEntry(grid, row, entry);
+        const varlist::IndexResult result = varlist::addIndexEntry(grid, row, entry, &lines_);
         if (!result.message.isEmpty())
             dialogs().message(result.message);
         if (!result.inserted)
@@ -181,13 +192,13 @@ void Tvarlistform::nachvarlistordnen1Click() {
 
 void Tvarlistform::alphabetischordnen1Click() {
     GridData grid = StringGrid1->data();
-    varlist::sortByName(grid);
+    varlist::sortByName(grid, &lines_);
     setGridKeepingCurrent(grid);
 }
 
 void Tvarlistform::nachAdressenordnen1Click() {
     GridData grid = StringGrid1->data();
-    varlist::sortByAddress(grid);
+    varlist::sortByAddress(grid, &lines_);
     setGridKeepingCurrent(grid);
 }
 

@@ -26,10 +26,12 @@ class Tvarlistform : public QMainWindow {
     ~Tvarlistform() override;
 
     // Reads project folder + "varlist.txt" into the grid (rows reset to 256).
-    // Throws ZorlError when the file is there but cannot be read.
+    // In engineering mode the rows first go back into file order with their
+    // addresses. Throws ZorlError when the file is there but cannot be read.
     void LoadVarlist();
     // Writes the first count table entries into the address column and
-    // rebuilds the catalog from rows 1..count.
+    // rebuilds the catalog from rows 1..count; in engineering mode into the
+    // rows of the first count lines of varlist.txt, wherever they are shown.
     void BuildCatalog(int count);
     const QStringList& catalog() const { return catalog_; }
     CatalogHit lookup(const QString& reference) const { return catalogLookup(catalog_, reference); }
@@ -65,6 +67,10 @@ class Tvarlistform : public QMainWindow {
 
     Shell& shell_;
     QStringList catalog_;
+    // Each row's varlist.txt line, moved with the row by the orders and
+    // index entries. Engineering mode pairs addresses by it, since only
+    // there the rows leave file order.
+    varlist::RowLines lines_ = varlist::fileOrder();
     int searchRow_ = 1;
 
     StringGrid* StringGrid1;

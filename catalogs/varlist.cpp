@@ -80,6 +80,50 @@ QStringList buildCatalog(GridData& grid, const std::array<uint16_t, 256>& table,
     return catalog;
 }
 
+RowLines fileOrder() {
+    RowLines lines(rowCount, -1);
+    for (int r = 1; r < rowCount; ++r)
+        lines[r] = r - 1;
+    return lines;
+}
+
+QStringList buildCatalog(GridData& grid, const std::array<uint16_t, 256>& table, int count,
+                         const RowLines& lines) {
+    QStringList catalog;
+    count = std::min(count, dataRows);
+    if (count <= 0)
+        return catalog;
+    QList<int> rowOf(count, -1);
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        const int line = lines.value(r, -1);
+        if (line < 0 || line >= count || rowOf[line] >= 0)
+            continue;
+        rowOf[line] = r;
+        grid.setCell(colAddress, r, hexText(table[line], 5));
+    }
+    for (const int r : rowOf) {
+        if (r > 0)
+            catalog.append(catalogLine(grid.cell(colName, r), grid.cell(colAddress, r),
+                                       grid.cell(colScaling, r)));
+    }
+    return catalog;
+}
+
+void restoreFileOrder(GridData& grid, RowLines& lines) {
+    GridData ordered = grid;
+    ordered.setRowCount(rowCount);
+    for (int r = 1; r < rowCount; ++r)
+        ordered.clearRow(r);
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        const int line = lines.value(r, -1);
+        if (line >= 0 && line < dataRows)
+            ordered.setRow(line + 1, grid.row(r));
+    }
+    writeRowNumbers(ordered);
+    grid = ordered;
+    lines = fileOrder();
+}
+
 bool search(const GridData& grid, const QString& text, int& searchRow) {
     if (text.isEmpty() || grid.rowCount() < 2)
         return false;
@@ -102,13 +146,15 @@ bool search(const GridData& grid, const QString& text, int& searchRow) {
 
 namespace {
 
-void sortBy(GridData& grid, int keyCol) {
+void sortBy(GridData& grid, int keyCol, RowLines* lines) {
     struct Row {
         QString address, name, scaling;
+        int line;
     };
     QList<Row> rows;
     for (int r = 1; r < grid.rowCount(); ++r)
-        rows.append({grid.cell(colAddress, r), grid.cell(colName, r), grid.cell(colScaling, r)});
+        rows.append({grid.cell(colAddress, r), grid.cell(colName, r), grid.cell(colScaling, r),
+                     lines ? lines->value(r, -1) : -1});
     const auto key = [keyCol](const Row& row) -> const QString& {
         return keyCol == colName ? row.name : row.address;
     };
@@ -120,6 +166,11 @@ void sortBy(GridData& grid, int keyCol) {
         grid.setCell(colName, i + 1, rows[i].name);
         grid.setCell(colScaling, i + 1, rows[i].scaling);
     }
+    if (lines) {
+        lines->resize(grid.rowCount(), -1);
+        for (int i = 0; i < rows.size(); ++i)
+            (*lines)[i + 1] = rows[i].line;
+    }
 }
 
 QString indexMessageExists(const QString& name, const QString& address) {
@@ -128,14 +179,14 @@ QString indexMessageExists(const QString& name, const QString& address) {
 
 } // namespace
 
-void sortByName(GridData& grid) {
-    sortBy(grid, colName);
+void sortByName(GridData& grid, RowLines* lines) {
+    sortBy(grid, colName, lines);
 }
-void sortByAddress(GridData& grid) {
-    sortBy(grid, colAddress);
+void sortByAddress(GridData& grid, RowLines* lines) {
+    sortBy(grid, colAddress, lines);
 }
 
-IndexResult addIndexEntry(GridData& grid, int row, IndexEntry entry) {
+IndexResult addIndexEntry(GridData& grid, int row, IndexEntry entry, RowLines* lines) {
     IndexResult result;
     if (row < 1 || row >= grid.rowCount())
         return result;
@@ -172,6 +223,8 @@ IndexResult addIndexEntry(GridData& grid, int row, IndexEntry entry) {
     }
 
     grid.insertRow(row + 1);
+    if (lines)
+        lines->insert(std::min<qsizetype>(row + 1, lines->size()), -1);
     grid.setRow(row + 1, grid.row(row));
     grid.setCell(colName, row + 1, newName);
     grid.setCell(colAddress, row + 1, addressText);

@@ -1,5 +1,7 @@
 #include "panelstatusbar.h"
 
+#include "common/widgets.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
@@ -7,7 +9,6 @@
 
 namespace {
 
-constexpr int kPlainPixels = 11;
 constexpr int kSmallestPixels = 8;
 
 } // namespace
@@ -15,9 +16,9 @@ constexpr int kSmallestPixels = 8;
 PanelStatusBar::PanelStatusBar(int panels, const QString& namePrefix, QWidget* parent)
     : QStatusBar(parent), widths_(static_cast<size_t>(panels), 80) {
     setSizeGripEnabled(false);
-    QFont plain = font();
+    // Plain also inside a bold window.
+    QFont plain = programFont();
     plain.setBold(false);
-    plain.setPixelSize(kPlainPixels);
     setFont(plain);
     for (int i = 0; i < panels; ++i) {
         auto* label = new QLabel(this);

@@ -6,9 +6,9 @@
 
 class QLabel;
 
-// A status bar of sunken panels side by side, each of a fixed width, in a
-// plain small font so that short status texts fit narrow panels. A panel of
-// width -1 takes what is left of the bar.
+// A status bar of sunken panels side by side, each of a fixed width, in the
+// program's plain font, in which short status texts fit narrow panels. A
+// panel of width -1 takes what is left of the bar.
 class PanelStatusBar : public QStatusBar {
     Q_OBJECT
   public:

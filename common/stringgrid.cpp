@@ -123,7 +123,24 @@ void StringGrid::init() {
     connect(&dragTimer_, &QTimer::timeout, this, &StringGrid::startGridDrag);
     execDrag = [](QDrag& drag) { drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction); };
 
+    applyDimColor();
     applyLayout();
+}
+
+void StringGrid::applyDimColor() {
+    // Half way from the text to the background: grey on light and dark
+    // palettes alike.
+    const QColor text = palette().color(QPalette::Active, QPalette::Text);
+    const QColor base = palette().color(QPalette::Active, QPalette::Base);
+    model_->setDimColor(QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                               (text.blue() + base.blue()) / 2));
+    viewport()->update();
+}
+
+void StringGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyDimColor();
 }
 
 void StringGrid::applyLayout() {
@@ -171,6 +188,12 @@ QString StringGrid::cell(int col, int row) const {
 }
 void StringGrid::setCell(int col, int row, const QString& text) {
     model_->setCell(col, row, text);
+}
+void StringGrid::setCellDimmed(int col, int row, bool dimmed) {
+    model_->setCellDimmed(col, row, dimmed);
+}
+bool StringGrid::cellDimmed(int col, int row) const {
+    return model_->cellDimmed(col, row);
 }
 QStringList StringGrid::rowCells(int row) const {
     return model_->grid().row(row);
@@ -522,7 +545,8 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
         opt.orientation = Qt::Horizontal;
         opt.text = title;
         opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        style()->drawControl(QStyle::CE_Header, &opt, &painter, corner);
+        // The title row's style, so the title sits where the others do.
+        horizontalHeader()->style()->drawControl(QStyle::CE_Header, &opt, &painter, corner);
         return true;
     }
     return QTableView::eventFilter(watched, event);

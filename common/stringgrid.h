@@ -39,6 +39,11 @@ class StringGrid : public QTableView, public RowSource {
     void insertRow(int row);
     void removeRow(int row);
 
+    // A dimmed cell's text is drawn grey: what it shows is no longer
+    // current. Marks move with their rows; setData() clears them.
+    void setCellDimmed(int col, int row, bool dimmed);
+    bool cellDimmed(int col, int row) const;
+
     int rowCount() const;
     int colCount() const;
     void setRowCount(int n);
@@ -143,6 +148,7 @@ class StringGrid : public QTableView, public RowSource {
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyboardSearch(const QString& search) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     friend class StringGridDelegate;
@@ -151,6 +157,7 @@ class StringGrid : public QTableView, public RowSource {
     void dropAt(QDropEvent* event, const QPoint& gridPos);
     void applyLayout();
     void applyColWidth(int col);
+    void applyDimColor();
     // A key in an open editor; true when it was consumed here.
     bool editorKey(QKeyEvent* event, QWidget* editor);
 

@@ -1,5 +1,6 @@
 #include "common/stringgridmodel.h"
 
+#include <QBrush>
 #include <algorithm>
 
 StringGridModel::StringGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -7,6 +8,7 @@ StringGridModel::StringGridModel(QObject* parent) : QAbstractTableModel(parent) 
 void StringGridModel::setGrid(const GridData& grid) {
     beginResetModel();
     grid_ = grid;
+    dimmed_ = QList<QSet<int>>(grid_.rowCount());
     endResetModel();
     for (int c = 0; c < grid_.colCount(); ++c)
         emit colWidthChanged(c, grid_.colWidth(c));
@@ -18,7 +20,7 @@ void StringGridModel::touched(int col, int row) {
         return;
     }
     const QModelIndex i = index(row, col);
-    emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+    emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole, Qt::ForegroundRole});
     if (row < grid_.fixedRows())
         emit headerDataChanged(Qt::Horizontal, col, col);
     if (col < grid_.fixedCols())
@@ -48,6 +50,8 @@ void StringGridModel::setColCount(int n) {
     } else {
         beginRemoveColumns({}, n, old - 1);
         grid_.setColCount(n);
+        for (QSet<int>& cols : dimmed_)
+            cols.removeIf([n](int c) { return c >= n; });
         endRemoveColumns();
     }
     for (int c = old; c < n; ++c)
@@ -62,10 +66,12 @@ void StringGridModel::setRowCount(int n) {
     if (n > old) {
         beginInsertRows({}, old, n - 1);
         grid_.setRowCount(n);
+        dimmed_.resize(n);
         endInsertRows();
     } else {
         beginRemoveRows({}, n, old - 1);
         grid_.setRowCount(n);
+        dimmed_.resize(n);
         endRemoveRows();
     }
 }
@@ -88,6 +94,7 @@ void StringGridModel::insertGridRow(int row) {
         return;
     beginInsertRows({}, row, row);
     grid_.insertRow(row);
+    dimmed_.insert(row, {});
     endInsertRows();
 }
 
@@ -96,7 +103,25 @@ void StringGridModel::removeGridRow(int row) {
         return;
     beginRemoveRows({}, row, row);
     grid_.removeRow(row);
+    dimmed_.removeAt(row);
     endRemoveRows();
+}
+
+void StringGridModel::setCellDimmed(int col, int row, bool dimmed) {
+    if (col < 0 || row < 0 || col >= grid_.colCount() || row >= grid_.rowCount())
+        return;
+    QSet<int>& cols = dimmed_[row];
+    if (cols.contains(col) == dimmed)
+        return;
+    if (dimmed)
+        cols.insert(col);
+    else
+        cols.remove(col);
+    touched(col, row);
+}
+
+bool StringGridModel::cellDimmed(int col, int row) const {
+    return row >= 0 && row < dimmed_.size() && dimmed_[row].contains(col);
 }
 
 void StringGridModel::setColWidth(int col, int width) {
@@ -127,7 +152,8 @@ void StringGridModel::endUpdate() {
         bottom = std::min(bottom, grid_.rowCount() - 1);
         if (col >= grid_.colCount() || top > bottom)
             continue;
-        emit dataChanged(index(top, col), index(bottom, col), {Qt::DisplayRole, Qt::EditRole});
+        emit dataChanged(index(top, col), index(bottom, col),
+                         {Qt::DisplayRole, Qt::EditRole, Qt::ForegroundRole});
         if (top < grid_.fixedRows())
             emit headerDataChanged(Qt::Horizontal, col, col);
         if (col < grid_.fixedCols())
@@ -148,6 +174,8 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)
         return grid_.cell(index.column(), index.row());
+    if (role == Qt::ForegroundRole && cellDimmed(index.column(), index.row()))
+        return QBrush(dimColor_);
     return {};
 }
 

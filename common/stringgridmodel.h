@@ -3,6 +3,9 @@
 #include "common/griddata.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QList>
+#include <QSet>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -41,6 +44,13 @@ class StringGridModel : public QAbstractTableModel {
     void endUpdate();
     bool inUpdate() const { return batchDepth_ > 0; }
 
+    // Cells whose text is drawn in the dimmed colour (a value nobody
+    // refreshed). The marks move with inserted and removed rows; setGrid()
+    // clears them.
+    void setCellDimmed(int col, int row, bool dimmed);
+    bool cellDimmed(int col, int row) const;
+    void setDimColor(const QColor& color) { dimColor_ = color; }
+
     // Whether the cell can be edited in place; unset means no cell can.
     std::function<bool(int col, int row)> editable;
 
@@ -59,6 +69,9 @@ class StringGridModel : public QAbstractTableModel {
     void touched(int col, int row);
 
     GridData grid_;
+    // Per row, the columns of its dimmed cells.
+    QList<QSet<int>> dimmed_;
+    QColor dimColor_ = Qt::gray;
     int batchDepth_ = 0;
     // (col, row) of every cell written in the open batch.
     std::vector<std::pair<int, int>> dirty_;

@@ -51,6 +51,16 @@ QByteArray TextFile::toWindows1252(const QString& text) {
     return bytes;
 }
 
+QString TextFile::oneLine(const QString& text) {
+    QString line;
+    line.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control)
+            line.append(c);
+    }
+    return line;
+}
+
 QStringList TextFile::splitLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;

@@ -20,6 +20,9 @@ class TextFile {
 
     // A final line ending gives no extra empty line; empty text gives no line.
     static QStringList splitLines(const QString& text);
+    // The text without control characters (CR and LF among them), so that it
+    // stays one line of a file whatever was pasted into it.
+    static QString oneLine(const QString& text);
 
     // Windows-1252 both ways. Characters outside it become "?"; the five
     // unassigned bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D map to U+0081 etc.

@@ -30,6 +30,9 @@ class WorkingWindow {
     virtual void resolve() = 0;
     // Poll phase: ReadValues; graphic windows read nothing here.
     virtual void readValues() {}
+    // Reading has stopped (the port was closed or the controller is lost):
+    // what the window shows was not read by the last tick.
+    virtual void markUnread() {}
     // Close: writes the window contents file and hides the window.
     virtual void closeAndStore() = 0;
 };

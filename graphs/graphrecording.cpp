@@ -42,6 +42,8 @@ GraphRecording::Tick GraphRecording::tick(int32_t handle, SampleBuffer& samples)
     }
     if (state_ > 2) {
         running_ = false;
+        // Nothing is being transferred any more; the item offers a new start.
+        caption_ = QStringLiteral("Start");
         return Tick::GaveUp;
     }
     return Tick::Retrying;

@@ -7,8 +7,10 @@
 #include <QClipboard>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -76,7 +78,7 @@ void MeasurePanel::setCurves(const std::vector<Curve>& curves, bool redraw) {
         table_->setHorizontalHeaderLabels(names);
         names_ = names;
     }
-    show(redraw);
+    refresh(redraw);
 }
 
 void MeasurePanel::setCursorTime(int which, double time) {
@@ -87,7 +89,7 @@ void MeasurePanel::setCursorTime(int which, double time) {
     if (index < 0)
         return;
     cursor_.at(which) = index;
-    show();
+    refresh();
 }
 
 void MeasurePanel::cursorTyped(int which) {
@@ -99,7 +101,7 @@ void MeasurePanel::cursorTyped(int which) {
     if (t)
         setCursorTime(which, *t);
     else
-        show(); // the cursor's time goes back into the field
+        refresh(); // the cursor's time goes back into the field
 }
 
 std::vector<Measure::Figures> MeasurePanel::figures() const {
@@ -117,8 +119,24 @@ std::vector<Measure::Figures> MeasurePanel::figures() const {
     return out;
 }
 
-void MeasurePanel::show(bool redraw) {
-    const bool any = !curves_.empty() && cursor_[0] >= 0;
+void MeasurePanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void MeasurePanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    for (Chart* chart : charts_) {
+        chart->setCursorTime(0, std::nullopt);
+        chart->setCursorTime(1, std::nullopt);
+        chart->redraw();
+    }
+}
+
+void MeasurePanel::refresh(bool redraw) {
+    const bool any = !curves_.empty() && cursor_[0] >= 0 && !isHidden();
     for (int k = 0; k < 2; ++k) {
         const std::optional<double> t =
             any ? std::optional<double>(curves_.front().x[cursor_[k]]) : std::nullopt;

@@ -48,6 +48,11 @@ class MeasurePanel : public QWidget {
   public slots:
     void copyClick();
 
+  protected:
+    // The cursors are drawn while the panel is shown.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
   private:
     std::vector<Chart*> charts_;
     std::vector<Curve> curves_;
@@ -58,5 +63,5 @@ class MeasurePanel : public QWidget {
 
     std::vector<Measure::Figures> figures() const;
     void cursorTyped(int which);
-    void show(bool redraw = true);
+    void refresh(bool redraw = true);
 };

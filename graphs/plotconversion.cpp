@@ -58,13 +58,13 @@ PlotResult plotgraphic(GraphSettings& settings, SampleBuffer& samples) {
         if (row < 0 || row > 3)
             continue;
         const auto& source = samples.rows[row];
-        for (int i = 0; i < SampleBuffer::kPlotted; ++i) {
-            if (z.hexenable[chart]) {
-                work[i] = source[i];
-            } else if (const auto v = convert(z.vartypitemindex[q], source[i], z.gnormierung[q])) {
-                work[i] = *v;
-            }
-        }
+        // A hexadecimal chart, or a description index that names no
+        // conversion, shows the raw samples.
+        for (int i = 0; i < SampleBuffer::kPlotted; ++i)
+            work[i] = z.hexenable[chart]
+                          ? source[i]
+                          : convert(z.vartypitemindex[q], source[i], z.gnormierung[q])
+                                .value_or(source[i]);
         curve.x.resize(SampleBuffer::kPlotted);
         curve.y.resize(SampleBuffer::kPlotted);
         for (int i = 0; i < SampleBuffer::kPlotted; ++i) {

@@ -29,7 +29,7 @@ struct ChartPlot {
 using PlotResult = std::array<ChartPlot, 4>;
 
 // The value plotted for raw sample r by description index 0 "D", 1 "U",
-// 2 "F", 3 "N"; none for any other index (the work row keeps its entry).
+// 2 "F", 3 "N"; none for any other index (the raw sample is plotted).
 std::optional<double> convert(int32_t index, double raw, double gnormierung);
 // Left-axis title of a description index; none outside 0..3.
 std::optional<QString> axisTitle(int32_t index);
@@ -37,6 +37,8 @@ QString hexAxisTitle();
 
 // Sets vartypitemindex from vartyp, converts into the work row slot by slot
 // and returns what the charts show. The work row keeps what the last slot left.
+// A chart of an unknown description index plots its raw samples under the
+// axis title it had.
 PlotResult plotgraphic(GraphSettings& settings, SampleBuffer& samples);
 
 } // namespace PlotConversion

@@ -11,6 +11,7 @@
 #include "graphs/chart.h"
 #include "graphs/chartlayout.h"
 #include "graphs/graphfile.h"
+#include "graphs/graphstatus.h"
 #include "graphs/measurepanel.h"
 #include "graphs/measuringactions.h"
 #include "graphs/plotconversion.h"
@@ -36,9 +37,6 @@ const QColor kCurveColors[4] = {QColor(0xFF, 0x00, 0x00), QColor(0x00, 0x80, 0x0
                                 QColor(0x00, 0x00, 0x80), QColor(0xFF, 0x00, 0xFF)};
 
 constexpr int kPanelWidths[6] = {80, 150, 170, 130, 140, 105};
-const char* const kPanelTexts[6] = {
-    "time base = 100",      "trigger mode = automatic", "trigger edge = rising edge",
-    "trigger level = 1234", "scaling value = 1000",     ""};
 
 constexpr int kMarkerMs = 5000;
 
@@ -63,6 +61,8 @@ Tgrafikform::Tgrafikform(Shell& shell, QWidget* owner) : QWidget(owner, Qt::Wind
         splitter->setStretchFactor(1, 1);
         splitter->setChildrenCollapsible(false);
         centre = splitter;
+        // The charts follow their area, which the splitter and the panel resize.
+        chartArea_->installEventFilter(this);
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -76,10 +76,22 @@ Tgrafikform::Tgrafikform(Shell& shell, QWidget* owner) : QWidget(owner, Qt::Wind
     timer1_->setObjectName(QStringLiteral("Timer1"));
     timer1_->setInterval(10);
     connect(timer1_, &QTimer::timeout, this, &Tgrafikform::Timer1event);
+    // What the charts show until the first recording.
+    samples_.fillRamps();
+    showStatus();
     resize(640, 480);
 }
 
-Tgrafikform::~Tgrafikform() = default;
+Tgrafikform::~Tgrafikform() {
+    // The shared settings dialog is this window's child while it is open for
+    // it; it must not go with the window.
+    cancelSettingsDialog();
+}
+
+void Tgrafikform::cancelSettingsDialog() {
+    if (auto* dialog = findChild<Tgrafikinitform*>(QString(), Qt::FindDirectChildrenOnly))
+        dialog->cancelExchange(this);
+}
 
 void Tgrafikform::buildMenus() {
     mainMenu1_ = named(new QMenuBar(this), QStringLiteral("MainMenu1"), QStringLiteral("menu"));
@@ -91,8 +103,11 @@ void Tgrafikform::buildMenus() {
     setNames(bearbeiten, QStringLiteral("Bearbeiten1"), QStringLiteral("Edit"));
     connect(addEntry(bearbeiten, "formcaption", QStringLiteral("Change title")),
             &QAction::triggered, this, &Tgrafikform::formcaptionclick);
+    // The settings dialog opens from the event loop, not from inside the
+    // menu's own key or mouse handler: while it is open the project may
+    // destroy this window, and the menu with it.
     connect(addEntry(bearbeiten, "grafikinit1", QStringLiteral("Change graphic settings")),
-            &QAction::triggered, this, &Tgrafikform::grafikinitclick);
+            &QAction::triggered, this, &Tgrafikform::grafikinitclick, Qt::QueuedConnection);
 
     startItem_ = mainMenu1_->addAction(QStringLiteral("&Start"));
     startItem_->setObjectName(QStringLiteral("start"));
@@ -102,7 +117,7 @@ void Tgrafikform::buildMenus() {
 void Tgrafikform::buildChartMenu() {
     chartMenu_ = named(new QMenu(this), QStringLiteral("PopupMenu1"), QStringLiteral("chart"));
     connect(addEntry(chartMenu_, "grafikinit", QStringLiteral("Change grafic settings")),
-            &QAction::triggered, this, &Tgrafikform::grafikinitmclick);
+            &QAction::triggered, this, &Tgrafikform::grafikinitmclick, Qt::QueuedConnection);
     connect(addEntry(chartMenu_, "grafikzeichnen", QStringLiteral("Grafic plot")),
             &QAction::triggered, this, &Tgrafikform::grafikzeichnenclick);
     connect(addEntry(chartMenu_, "grafikstart", QStringLiteral("Start")), &QAction::triggered, this,
@@ -148,11 +163,15 @@ void Tgrafikform::buildStatusBar() {
     // The panels are cut at the window's edge; they never widen the window.
     statusBar1_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     statusBar1_->setShrinkToFit(true);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 6; ++i)
         statusBar1_->setPanelWidth(i, kPanelWidths[i]);
-        statusBar1_->setPanelText(i, QString::fromLatin1(kPanelTexts[i]));
-    }
     statusBar1_->setPanelWidth(6, -1);
+}
+
+void Tgrafikform::showStatus() {
+    const QStringList texts = GraphStatus::panelTexts(settings_);
+    for (int i = 0; i < texts.size(); ++i)
+        statusBar1_->setPanelText(i, texts[i]);
 }
 
 void Tgrafikform::buildCharts() {
@@ -197,11 +216,25 @@ void Tgrafikform::buildCharts() {
 
 void Tgrafikform::buildMeasuring() {
     panel_ = new MeasurePanel(this);
-    panel_->setFont(QApplication::font());
+    // The window's bold is for its own elements, not for a table of figures.
+    QFont plain = QApplication::font();
+    plain.setWeight(QFont::Normal);
+    panel_->setFont(plain);
     panel_->attach({charts_.begin(), charts_.end()});
+    // Shown on request: the charts keep the whole window until then.
+    panel_->hide();
     action(QStringLiteral("GraphikdatenausDateilesen"))->setVisible(true);
     addSeparator(chartMenu_, "p4");
+    QAction* show = addEntry(chartMenu_, "showmeasurements", QStringLiteral("Show measurements"));
+    show->setCheckable(true);
+    connect(show, &QAction::toggled, panel_, &QWidget::setVisible);
     MeasuringActions::addEntries(chartMenu_, this, true);
+}
+
+bool Tgrafikform::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chartArea_ && event->type() == QEvent::Resize)
+        arrangecharts();
+    return QWidget::eventFilter(watched, event);
 }
 
 QAction* Tgrafikform::action(const QString& name) const {
@@ -239,6 +272,9 @@ bool Tgrafikform::event(QEvent* event) {
 }
 
 void Tgrafikform::closeAndStore() {
+    // The project closes this window: a settings dialog open for it closes
+    // first and applies nothing.
+    cancelSettingsDialog();
     close();
 }
 
@@ -247,15 +283,15 @@ void Tgrafikform::anzeigeformshow() {
         for (const char* name : {"open", "saveas", "ObjektClear", "formcaption"})
             action(QLatin1String(name))->setEnabled(false);
     }
-    options_.legendRight = true;
+    // Only the first show sets the defaults and reads the contents file; a
+    // later show keeps the settings in force and the last recording.
     TZuord& z = settings_.zuord;
-    z.hexenable.fill(false);
-    z.vartypitemindex.fill(0);
-    z.gnormierung.fill(32768.0);
-    samples_.fillRamps();
-
     guarded([this, &z] {
         if (fresh_) {
+            options_.legendRight = true;
+            z.hexenable.fill(false);
+            z.vartypitemindex.fill(0);
+            z.gnormierung.fill(32768.0);
             z.varitemindex = {0, 1, 4, 5, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
             z.koordenable = {true, true, false, false};
             for (int q = 0; q < 16; ++q)
@@ -339,6 +375,7 @@ void Tgrafikform::plotgraphic() {
         // The charts draw the cursors with the plot.
         panel_->setCurves(shown, false);
     }
+    showStatus();
     arrangecharts();
 }
 
@@ -408,6 +445,7 @@ void Tgrafikform::startclick() {
 void Tgrafikform::grafikstartclick() {
     recording_.start(shell_.portHandle(), settings_);
     showCaption();
+    showStatus();
     timer1_->start();
 }
 
@@ -478,7 +516,11 @@ void Tgrafikform::grafikinitclick() {
         return;
     dialog->exchange(
         this, settings_, shell_.portHandle(), [this] { ResolveChannels(); },
-        [this] { plotgraphic(); }, [this] { startclick(); });
+        [this] { plotgraphic(); },
+        [this] {
+            showStatus();
+            startclick();
+        });
 }
 
 void Tgrafikform::grafikinitmclick() {

@@ -103,6 +103,7 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildMenus();
@@ -114,6 +115,9 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     void showCaption();
     void buildMeasuring();
     void plotReferences();
+    // Status panels 0 to 4 from the settings in force.
+    void showStatus();
+    void cancelSettingsDialog();
 
     Shell& shell_;
     QString windowFolder_;

@@ -309,6 +309,12 @@ void Tgrafikinitform::exchange(QWidget* window, GraphSettings& settings, int32_t
                                const std::function<void()>& resolve,
                                const std::function<void()>& plot,
                                const std::function<void()>& start) {
+    if (exchanging_) {
+        // The dialog holds one window's settings at a time.
+        raise();
+        activateWindow();
+        return;
+    }
     TZuord& z = settings.zuord;
     zuord_.koordenable = z.koordenable;
     zuord_.varitemindex = z.varitemindex;
@@ -332,21 +338,28 @@ void Tgrafikinitform::exchange(QWidget* window, GraphSettings& settings, int32_t
         typeBoxes_[k]->setCurrentIndex(t >= 0 && t < typeBoxes_[k]->count() ? t : -1);
     }
 
-    // Modal to the graphic window only, so that list windows opened before
-    // stay usable as drag sources. The dialog is the graphic window's child
-    // only while it is open.
-    QPointer<QWidget> home = parentWidget();
-    const Qt::WindowFlags flags = windowFlags();
+    // Modal to the graphic window (and so to the main window that owns it
+    // and to the other working windows), not to the list windows: those
+    // opened before stay usable as drag sources. The dialog is the graphic
+    // window's child only while it is open.
+    home_ = parentWidget();
+    homeFlags_ = windowFlags();
+    exchanging_ = true;
+    cancelled_ = false;
     if (window)
-        setParent(window, flags);
+        setParent(window, homeFlags_);
     setWindowModality(Qt::WindowModal);
     if (runModal)
         runModal(*this);
     else
         exec();
+    exchanging_ = false;
+    // The window may be gone by now.
+    if (cancelled_)
+        return;
     if (isVisible())
         close();
-    setParent(home, flags);
+    setParent(home_, homeFlags_);
 
     z.koordenable = zuord_.koordenable;
     z.varitemindex = zuord_.varitemindex;
@@ -371,6 +384,17 @@ void Tgrafikinitform::exchange(QWidget* window, GraphSettings& settings, int32_t
     } else if (plot) {
         plot();
     }
+}
+
+void Tgrafikinitform::cancelExchange(QWidget* window) {
+    if (!exchanging_ || !window || parentWidget() != window)
+        return;
+    cancelled_ = true;
+    // Closed like every other way (the lists it opened close too), then no
+    // longer the window's child, so that it outlives the window.
+    if (isVisible())
+        reject();
+    setParent(home_, homeFlags_);
 }
 
 void Tgrafikinitform::FormCreate() {

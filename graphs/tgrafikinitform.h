@@ -3,6 +3,7 @@
 #include "graphs/graphsettings.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -33,9 +34,15 @@ class Tgrafikinitform : public QDialog {
     // The exchange with one graphic window, from copying its settings in to
     // the plot or start that follows. resolve runs only when portHandle is
     // not 0; start runs after "Start and close", plot after any other close.
+    // While the dialog is open for one window, a second request only brings
+    // it to the front.
     void exchange(QWidget* window, GraphSettings& settings, int32_t portHandle,
                   const std::function<void()>& resolve, const std::function<void()>& plot,
                   const std::function<void()>& start);
+    // Closes the dialog if it is open for window, and the exchange then
+    // returns without touching the window's settings: for a window that is
+    // about to be closed or destroyed.
+    void cancelExchange(QWidget* window);
 
     // Shows the dialog modally and returns once it has closed. By default a
     // window-modal exec(); tests replace it to act on the open dialog and
@@ -84,6 +91,12 @@ class Tgrafikinitform : public QDialog {
     bool firstShow_ = false;
     TZuord zuord_;
     int32_t startRequest_ = 0;
+    // The running exchange: the dialog's parent before it, and whether it
+    // was cancelled.
+    bool exchanging_ = false;
+    bool cancelled_ = false;
+    QPointer<QWidget> home_;
+    Qt::WindowFlags homeFlags_;
     bool varlistOpened_ = false;
     bool spezlistOpened_ = false;
 

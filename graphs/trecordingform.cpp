@@ -38,6 +38,10 @@ Trecordingform::Trecordingform(const QString& path, const GraphFile::GraphData& 
     for (int c = 0; c < kCharts; ++c) {
         auto* chart = new Chart(chartArea_);
         chart->setObjectName(QStringLiteral("Chart%1").arg(c + 1));
+        // Below the plot, so that the three time axes line up whatever the names.
+        chart->setLegendSide(Chart::LegendSide::Bottom);
+        // The charts share the room; the plot fits itself into its share.
+        chart->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         stack->addWidget(chart);
         charts_[c] = chart;
         connect(chart, &Chart::menuRequested, this,
@@ -47,6 +51,9 @@ Trecordingform::Trecordingform(const QString& path, const GraphFile::GraphData& 
     panel_->attach({charts_.begin(), charts_.end()});
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
+    splitter->setChildrenCollapsible(false);
+    chartArea_->setMinimumSize(300, 300);
+    splitter->setSizes({680, 320});
     setCentralWidget(splitter);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
@@ -60,7 +67,7 @@ Trecordingform::Trecordingform(const QString& path, const GraphFile::GraphData& 
 
     plot();
     panel_->setCurves(panelCurves());
-    resize(900, 600);
+    resize(1000, 700);
 }
 
 std::vector<MeasurePanel::Curve> Trecordingform::panelCurves() const {

@@ -2,6 +2,8 @@
 
 #include "common/inttext.h"
 
+#include <algorithm>
+
 namespace ValueRows {
 
 std::optional<uint16_t> rowAddress(const GridData& grid, int row, const ColumnRoles& roles) {
@@ -15,9 +17,10 @@ std::optional<uint16_t> rowAddress(const GridData& grid, int row, const ColumnRo
     return static_cast<uint16_t>(*address);
 }
 
-void readValues(GridData& grid, const ColumnRoles& roles, const Precision& precision,
-                ValueAccess& access, const TextWidth& width) {
+std::vector<bool> readValues(GridData& grid, const ColumnRoles& roles, const Precision& precision,
+                             ValueAccess& access, const TextWidth& width) {
     const int valueWidth = grid.colWidth(roles.value);
+    std::vector<bool> read(static_cast<size_t>(std::max(0, grid.rowCount())), false);
     for (int row = 1; row < grid.rowCount(); ++row) {
         const auto address = rowAddress(grid, row, roles);
         if (!address)
@@ -34,9 +37,12 @@ void readValues(GridData& grid, const ColumnRoles& roles, const Precision& preci
                 text = Representation::readWord(letter, raw, grid.cell(roles.scaling, row),
                                                 precision.readFraction);
         }
-        if (text)
+        if (text) {
             grid.setCell(roles.value, row, Representation::padForColumn(*text, valueWidth, width));
+            read[static_cast<size_t>(row)] = true;
+        }
     }
+    return read;
 }
 
 void sendMarked(const GridData& grid, const ColumnRoles& roles, ValueAccess& access) {

@@ -5,6 +5,7 @@
 #include "valueaccess.h"
 
 #include <optional>
+#include <vector>
 
 // The row loops of the value windows. The caller checks the port handle and
 // "Data update" before calling.
@@ -15,9 +16,10 @@ std::optional<uint16_t> rowAddress(const GridData& grid, int row, const ColumnRo
 
 // ReadValues: one read per addressed row; the value cell is rewritten on
 // success. Rows whose description type is not one of the seven are read but
-// keep their value cell.
-void readValues(GridData& grid, const ColumnRoles& roles, const Precision& precision,
-                ValueAccess& access, const TextWidth& width);
+// keep their value cell. Returns, per row, whether its value cell was
+// rewritten; what the others show was not read now.
+std::vector<bool> readValues(GridData& grid, const ColumnRoles& roles, const Precision& precision,
+                             ValueAccess& access, const TextWidth& width);
 
 // Send: writes every addressed row marked exactly "Y" whose input converts.
 void sendMarked(const GridData& grid, const ColumnRoles& roles, ValueAccess& access);

@@ -168,6 +168,7 @@ void Tanzeigeform::buildGrid() {
         Stringgrid1DragDrop(source, row);
     };
     stringgrid1_->setCurrent(1, 1);
+    markValuesUnread();
 }
 
 void Tanzeigeform::buildPanel() {
@@ -236,9 +237,12 @@ void Tanzeigeform::loadGrid(const QString& fileName) {
     } catch (...) {
         // What was read before the fault stays in the grid.
         stringgrid1_->setData(g);
+        markValuesUnread();
         throw;
     }
     stringgrid1_->setData(g);
+    // Values from a file are what was read when it was stored.
+    markValuesUnread();
 }
 
 void Tanzeigeform::storeGrid(const QString& fileName) const {
@@ -261,17 +265,28 @@ void Tanzeigeform::ResolveAddresses() {
 }
 
 void Tanzeigeform::ReadValues() {
-    if (shell_.portHandle() <= 0 || !dataUpdate())
+    if (shell_.portHandle() <= 0 || !dataUpdate()) {
+        markValuesUnread();
         return;
+    }
     LibraryAccess access(shell_.portHandle());
     GridData g = stringgrid1_->data();
-    ValueRows::readValues(g, roles_, precision_, access,
-                          [this](const QString& text) { return textWidth(text); });
+    const std::vector<bool> read = ValueRows::readValues(
+        g, roles_, precision_, access, [this](const QString& text) { return textWidth(text); });
     // Only the value column changes; the view repaints once for all rows.
     StringGrid::Batch batch(stringgrid1_);
     const int rows = std::min(g.rowCount(), stringgrid1_->rowCount());
-    for (int r = 1; r < rows; ++r)
+    for (int r = 1; r < rows; ++r) {
         stringgrid1_->setCell(roles_.value, r, g.cell(roles_.value, r));
+        // A row whose read failed keeps the text of an earlier one.
+        stringgrid1_->setCellDimmed(roles_.value, r, !read[static_cast<size_t>(r)]);
+    }
+}
+
+void Tanzeigeform::markValuesUnread() {
+    StringGrid::Batch batch(stringgrid1_);
+    for (int r = 1; r < stringgrid1_->rowCount(); ++r)
+        stringgrid1_->setCellDimmed(roles_.value, r, true);
 }
 
 // --- window events --------------------------------------------------------------

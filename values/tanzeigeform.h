@@ -41,6 +41,7 @@ class Tanzeigeform : public QWidget, public WorkingWindow {
     bool locked() const override { return locked_; }
     void resolve() override { ResolveAddresses(); }
     void readValues() override { ReadValues(); }
+    void markUnread() override { markValuesUnread(); }
     void closeAndStore() override;
 
     // Rewrites addresses, scaling values and resolved marks from the
@@ -48,6 +49,9 @@ class Tanzeigeform : public QWidget, public WorkingWindow {
     void ResolveAddresses();
     // One read per addressed row, one repaint for the whole grid.
     void ReadValues();
+    // Draws every value cell grey until a tick reads it again; the texts
+    // stay.
+    void markValuesUnread();
 
     // The representation the tool buttons have chosen ("D" at first).
     QString representation() const { return representation_; }

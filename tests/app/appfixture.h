@@ -43,10 +43,12 @@ class FakeWindow : public QWidget, public WorkingWindow {
     bool locked() const override { return locked_; }
     void resolve() override;
     void readValues() override;
+    void markUnread() override { ++unread; }
     void closeAndStore() override;
 
     int resolved = 0;
     int read = 0;
+    int unread = 0;
     int stored = 0;
     // Set by the test to make the next call throw.
     bool failResolve = false;

@@ -1,4 +1,6 @@
 #include "app/complist.h"
+#include "common/textfile.h"
+#include "tests/catalogs/qtprinters.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,30 @@ TEST(Complist, SectionLinesReadBack) {
     EXPECT_EQ(back->left, w.left);
     EXPECT_EQ(back->height, w.height);
     EXPECT_EQ(back->visible, w.visible);
+}
+
+// A title with line breaks (pasted into the change-title dialog, say) must
+// not split its header and smuggle in keys of its own.
+TEST(Complist, LineBreaksInATitleStayOutOfTheFile) {
+    Complist::Window w;
+    w.name = QStringLiteral("anzeige1");
+    w.title = QStringLiteral("drive\r\nleft=-5000\r\nanzform=0");
+    w.left = 40;
+    w.top = 50;
+    w.height = 300;
+    w.width = 470;
+    const QStringList written = Complist::sectionLines(w) + Complist::counterLines({2, 1, 1});
+    // As the file holds it: CR LF after every line, read back split at CR or LF.
+    const QStringList read = TextFile::splitLines(written.join(QStringLiteral("\r\n")));
+    EXPECT_EQ(read.first(), QStringLiteral("#anzeige1;driveleft=-5000anzform=0"));
+    const QList<QStringList> sections = Complist::split(read);
+    ASSERT_EQ(sections.size(), 1);
+    const auto back = Complist::parseSection(sections.first());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->title, QStringLiteral("driveleft=-5000anzform=0"));
+    EXPECT_EQ(back->left, 40);
+    const Complist::Counters counters = Complist::counters(sections.last());
+    EXPECT_EQ(counters.display, 2);
 }
 
 TEST(Complist, AcceptsOnlyKindPrefixAndDigitsAsWindowName) {

@@ -5,6 +5,7 @@
 
 #include "app/windowregistry.h"
 #include "catalogs/tspezvarlistform.h"
+#include "catalogs/ttitelform.h"
 #include "catalogs/tvarlistform.h"
 #include "catalogs/valuelisteditor.h"
 #include "common/dragsource.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -38,6 +40,11 @@ QList<QObject*> sevenOf(const MainformUi& ui) {
             ui.Grafikfensterhinzufgen1,
             ui.variablen1,
             ui.Button3};
+}
+
+// "New project", "Open project", "Close project", "Recent project".
+QList<QObject*> projectEntriesOf(const MainformUi& ui) {
+    return {ui.newProject1, ui.openproject1, ui.closeproject1, ui.recentproject1};
 }
 
 bool enabled(QObject* o) {
@@ -181,15 +188,20 @@ TEST_F(Engineering, EntriesFollowTheirOwnRules) {
                             "variablen1",
                             "Button3"};
     const QStringList orders{"nachvarlistordnen1", "alphabetischordnen1", "nachAdressenordnen1"};
+    // Any project may follow any other: opening or making one closes the
+    // open one first.
+    const QStringList projectEntries{"newProject1", "openproject1", "closeproject1",
+                                     "recentproject1"};
     EXPECT_EQ(main().windowTitle(), QStringLiteral("zorl_monitor"));
     // Windows and the register file wait for a project.
     const QStringList withoutProject{"newProject1", "closeproject1", "variablen1"};
     EXPECT_EQ(enabledNames(sevenOf(ui())), withoutProject);
+    EXPECT_EQ(enabledNames(projectEntriesOf(ui())), projectEntries);
     EXPECT_EQ(enabledNames(orderEntries(forms->varlistform())), orders);
 
-    // Opening a project disables "New project" and "Close project" only.
     openProject();
-    EXPECT_EQ(enabledNames(sevenOf(ui())), seven.mid(2));
+    EXPECT_EQ(enabledNames(sevenOf(ui())), seven);
+    EXPECT_EQ(enabledNames(projectEntriesOf(ui())), projectEntries);
     // Opening the port disables the address order, as a lost connection does.
     openSio();
     EXPECT_EQ(panel(0), QStringLiteral("connect: yes"));
@@ -197,7 +209,7 @@ TEST_F(Engineering, EntriesFollowTheirOwnRules) {
 
     main().closeproject1Click();
     EXPECT_EQ(enabledNames(sevenOf(ui())), withoutProject);
-    EXPECT_TRUE(ui().openproject1->isEnabled());
+    EXPECT_EQ(enabledNames(projectEntriesOf(ui())), projectEntries);
     EXPECT_EQ(main().windowTitle(), QStringLiteral("zorl_monitor"));
 
     // A new project is open to windows at once, and can be closed again.
@@ -205,6 +217,144 @@ TEST_F(Engineering, EntriesFollowTheirOwnRules) {
     dialogs->answerYesNo(true);
     main().newProject1Click();
     EXPECT_EQ(enabledNames(sevenOf(ui())), seven);
+    EXPECT_EQ(enabledNames(projectEntriesOf(ui())), projectEntries);
+}
+
+// A project with a window is open; another project is opened or made, or
+// the recent one (the open one itself) reopened. The open project is saved
+// and its windows go before the next project comes.
+TEST_F(Engineering, OpeningOrMakingAProjectClosesTheOpenOneFirst) {
+    QTemporaryDir other;
+    const QString second = other.path() + QStringLiteral("/");
+    const QStringList secondList{"#anzeige0;second display",
+                                 "left=10",
+                                 "top=10",
+                                 "height=200",
+                                 "width=300",
+                                 "visible=true",
+                                 "anzform=1",
+                                 "eingabeform=0",
+                                 "grafikform=0"};
+    const QStringList windowsOfFirst{"display window0", "parameterisation window0"};
+    struct Case {
+        const char* what;
+        std::function<void()> operation;
+        QStringList windowsAfter; // captions, in creation order
+    };
+    const Case cases[] = {
+        {"open project",
+         [&] {
+             dialogs->answerOpenFile(second + QStringLiteral("zorl_mon.prj"));
+             main().openproject1Click();
+         },
+         {"second display"}},
+        {"recent project", [&] { main().recentproject1Click(); }, windowsOfFirst},
+        {"new project",
+         [&] {
+             dialogs->answerSaveFile(second + QStringLiteral("zorl_mon.prj"));
+             dialogs->answerYesNo(true);
+             main().newProject1Click();
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : QDir(projectFolder()).entryList(QDir::Files))
+            QFile::remove(projectFolder() + name);
+        writeFile(second + QStringLiteral("zorl_mon.prj"), {"comx=1"});
+        writeFile(second + QStringLiteral("complist.txt"), secondList);
+        forms.reset();
+        forms = std::make_unique<ProgramForms>(true);
+        main().show();
+        dialogs->clear();
+
+        dialogs->answerSaveFile(projectFolder() + QStringLiteral("zorl_mon.prj"));
+        main().newProject1Click();
+        main().Anzeigefensterhinzufgen1Click();
+        main().Parameterfensterhinzufgen1Click();
+        ASSERT_EQ(main().registry().windows().size(), 2);
+
+        c.operation();
+        EXPECT_EQ(dialogs->texts().size(), c.what == std::string("new project") ? 1 : 0)
+            << dialogs->texts().join(u'|').toStdString();
+        dialogs->clear();
+        QStringList captions;
+        for (WorkingWindow* w : main().registry().windows())
+            captions << w->widget()->windowTitle();
+        EXPECT_EQ(captions, c.windowsAfter);
+        QStringList entries;
+        for (QAction* a : main().registry().entries())
+            entries << a->text();
+        EXPECT_EQ(entries, c.windowsAfter);
+        const QByteArray firstList = fileBytes(projectFolder() + QStringLiteral("complist.txt"));
+        EXPECT_TRUE(firstList.startsWith("#anzeige0;display window0\r\n")) << firstList.data();
+        EXPECT_TRUE(firstList.contains("#eingabe0;parameterisation window0\r\n"));
+        EXPECT_TRUE(QFile::exists(projectFolder() + QStringLiteral("anzeige0.txt")));
+        EXPECT_TRUE(ui().Button1->isEnabled());
+        EXPECT_FALSE(ui().Button2->isEnabled());
+
+        // Ending the program saves the project now open, and only its windows.
+        main().close();
+        const QByteArray secondBytes = fileBytes(second + QStringLiteral("complist.txt"));
+        EXPECT_EQ(secondBytes.contains("display window0"), false) << secondBytes.data();
+        if (c.windowsAfter == QStringList{"second display"}) {
+            EXPECT_TRUE(secondBytes.startsWith("#anzeige0;second display\r\n"));
+        }
+    }
+}
+
+// Saving the window list fails at "Close project": the key list stays, so
+// that ending the program writes it again instead of an empty project file.
+TEST_F(Engineering, AFailedCloseProjectKeepsTheProjectKeys) {
+    writeProject({"comx=0", "baudrate=5", "comxerror=1"},
+                 {"#anzeige1;display window1", "left=10", "top=10", "height=200", "width=300",
+                  "visible=true", "anzform=2", "eingabeform=1", "grafikform=1"});
+    openProject();
+    ASSERT_NE(main().registry().find(QStringLiteral("anzeige1")), nullptr);
+    const QString complist = projectFolder() + QStringLiteral("complist.txt");
+    ASSERT_TRUE(QFile::remove(complist));
+    ASSERT_TRUE(QDir().mkpath(complist));
+
+    main().closeproject1Click();
+    ASSERT_EQ(dialogs->texts().size(), 1);
+    const QByteArray keys = "comx=0\r\nbaudrate=5\r\ncomxerror=1\r\n";
+    EXPECT_TRUE(fileBytes(projectFolder() + QStringLiteral("zorl_mon.prj")).startsWith(keys));
+
+    main().close();
+    EXPECT_EQ(dialogs->texts().size(), 2) << "the window list fails again";
+    EXPECT_TRUE(fileBytes(projectFolder() + QStringLiteral("zorl_mon.prj")).startsWith(keys))
+        << fileBytes(projectFolder() + QStringLiteral("zorl_mon.prj")).data();
+}
+
+// A title pasted with line breaks into the change-title dialog: the window
+// comes back in its place, and the counters stay as they were.
+TEST_F(Engineering, ATitleWithLineBreaksKeepsTheWindowListWhole) {
+    dialogs->answerSaveFile(projectFolder() + QStringLiteral("zorl_mon.prj"));
+    main().newProject1Click();
+    main().Anzeigefensterhinzufgen1Click();
+    Tanzeigeform* display = valueWindow("anzeige0");
+    ASSERT_NE(display, nullptr);
+    display->move(40, 50);
+    Ttitelform& titelform = forms->titelform();
+    QTimer::singleShot(0, &titelform, [&titelform] {
+        titelform.edit()->setText(QStringLiteral("drive\r\nleft=-5000\r\nanzform=0"));
+        titelform.acceptButton()->click();
+    });
+    display->formcaptionclick();
+    const QString title = QStringLiteral("driveleft=-5000anzform=0");
+    EXPECT_EQ(display->windowTitle(), title);
+    ASSERT_EQ(main().registry().entries().size(), 1);
+    EXPECT_EQ(main().registry().entries().first()->text(), title);
+    main().close();
+
+    reopen(true);
+    display = valueWindow("anzeige0");
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->windowTitle(), title);
+    EXPECT_EQ(display->x(), 40);
+    EXPECT_EQ(main().registry().counter(WindowKind::Display), 1);
+    main().Anzeigefensterhinzufgen1Click();
+    EXPECT_NE(valueWindow("anzeige1"), nullptr);
 }
 
 TEST_F(Engineering, BuildsAProjectFromAnEmptyFolderThatComesBackAsStored) {

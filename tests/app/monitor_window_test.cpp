@@ -246,6 +246,31 @@ TEST_F(Monitor, LostConnectionGoesBackToConnecting) {
     EXPECT_EQ(FakeWindow::calls(), QStringList({"resolve anzeige1"}));
 }
 
+// When reading stops, every window hears that what it shows is no longer
+// current: at "Close sio" and when the controller stops answering.
+TEST_F(Monitor, WindowsAreToldWhenReadingStops) {
+    setController(0x0001, {0x0010});
+    openSimpleProject(true);
+    auto* window = dynamic_cast<FakeWindow*>(main().registry().find("anzeige1"));
+    ASSERT_NE(window, nullptr);
+    main().Button1Click();
+    connectTick();
+    pollTick();
+    EXPECT_EQ(window->unread, 0);
+
+    sim->setSilent(true);
+    main().Timer2Timer();
+    EXPECT_EQ(panel(0), QStringLiteral("connect: fail"));
+    EXPECT_EQ(window->unread, 1) << "the controller is lost";
+
+    sim->setSilent(false);
+    connectTick();
+    pollTick();
+    EXPECT_EQ(window->unread, 1);
+    main().Button2Click();
+    EXPECT_EQ(window->unread, 2) << "Close sio";
+}
+
 TEST_F(Monitor, ErrorInConnectPhaseStopsTheMonitor) {
     setController(0x0001, {0x0010});
     openSimpleProject(true);

@@ -87,6 +87,15 @@ TEST(Titelform, AcceptedFlagProtocol) {
     EXPECT_FALSE(dialog.acceptedFlag());
 }
 
+TEST(Titelform, AnAcceptedTitleIsOneLine) {
+    Ttitelform dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.edit()->setText("drive\r\nleft=-5000\tx");
+        QTest::mouseClick(dialog.acceptButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.ask("display window1"), QString("driveleft=-5000x"));
+}
+
 TEST(AboutBox, ShowsVersionAndClosesWithOk) {
     TAboutBox box;
     EXPECT_EQ(box.windowTitle(), "Info");

@@ -7,10 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace varlist;
 
 namespace {
+
+int rowNamed(const GridData& grid, const QString& name) {
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        if (grid.cell(colName, r) == name)
+            return r;
+    }
+    return -1;
+}
 
 GridData gridWithRows(const QList<QStringList>& rows) {
     GridData grid = createGrid();
@@ -175,6 +184,87 @@ TEST(VarlistOrders, RowsKeepTheirOwnAddressAndScaling) {
     EXPECT_EQ(grid.cell(colName, 1), "a");
     EXPECT_EQ(grid.cell(colName, 2), "B");
     EXPECT_EQ(grid.cell(colAddress, 4), "00040");
+}
+
+// Rows reordered in any way, then a connection to a controller with other
+// addresses: each row gets the table entry of its own varlist.txt line, and
+// the catalog stays in file order, so that of "x" and "X" the file's first
+// is the one a lookup finds.
+TEST(VarlistCatalog, PairsByEachRowsLineWhateverTheOrder) {
+    const QStringList file{"d=1", "x=2", "b=3", "X=4", "a=5"};
+    struct Case {
+        const char* what;
+        std::function<void(GridData&, RowLines&)> reorder;
+    };
+    const Case cases[] = {
+        {"file order", [](GridData&, RowLines&) {}},
+        {"alphabetic", [](GridData& g, RowLines& l) { sortByName(g, &l); }},
+        {"by address, then alphabetic",
+         [](GridData& g, RowLines& l) {
+             sortByAddress(g, &l);
+             sortByName(g, &l);
+         }},
+        {"alphabetic, then an index entry",
+         [](GridData& g, RowLines& l) {
+             sortByName(g, &l);
+             ASSERT_TRUE(addIndexEntry(g, rowNamed(g, "X"), IndexEntry::Index1, &l).inserted);
+         }},
+        {"alphabetic, then file order again",
+         [&file](GridData& g, RowLines& l) {
+             sortByName(g, &l);
+             restoreFileOrder(g, l);
+             loadLines(g, file);
+         }},
+    };
+    const QStringList expected{"d=00110;1", "x=00120;2", "b=00130;3", "X=00140;2", "a=00150;5"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GridData grid = createGrid();
+        RowLines lines = fileOrder();
+        loadLines(grid, file);
+        buildCatalog(grid, table({0x0010, 0x0020, 0x0030, 0x0040, 0x0050}), 5, lines);
+        c.reorder(grid, lines);
+        ASSERT_EQ(lines.size(), grid.rowCount());
+
+        const QStringList catalog =
+            buildCatalog(grid, table({0x0110, 0x0120, 0x0130, 0x0140, 0x0150}), 5, lines);
+        EXPECT_EQ(catalog, expected);
+        EXPECT_EQ(catalogLookup(catalog, "X").address, "00120");
+        for (int r = 1; r < grid.rowCount(); ++r) {
+            const QString name = grid.cell(colName, r);
+            if (name == "X[1]") {
+                EXPECT_EQ(grid.cell(colAddress, r), "00042"); // made from X's address then
+                continue;
+            }
+            const auto line = std::find_if(expected.begin(), expected.end(), [&](const QString& e) {
+                return e.startsWith(name + u'=');
+            });
+            if (line == expected.end())
+                continue; // rows past the file
+            EXPECT_EQ(grid.cell(colAddress, r), line->section(u'=', 1).section(u';', 0, 0))
+                << name.toStdString();
+        }
+    }
+}
+
+TEST(VarlistOrders, FileOrderBringsBackEachRowWithItsAddress) {
+    GridData grid = createGrid();
+    RowLines lines = fileOrder();
+    loadLines(grid, {"d=1", "b=2", "a=3"});
+    buildCatalog(grid, table({0x0010, 0x0020, 0x0030}), 3, lines);
+    sortByName(grid, &lines);
+    ASSERT_TRUE(addIndexEntry(grid, rowNamed(grid, "b"), IndexEntry::Index2, &lines).inserted);
+    ASSERT_EQ(grid.rowCount(), 257);
+    grid.setCell(colScaling, rowNamed(grid, "a"), "changed");
+
+    restoreFileOrder(grid, lines);
+    EXPECT_EQ(grid.rowCount(), 256);
+    EXPECT_EQ(lines, fileOrder());
+    EXPECT_EQ(grid.row(1), QStringList({"1", "00010", "d", "1"}));
+    EXPECT_EQ(grid.row(2), QStringList({"2", "00020", "b", "2"}));
+    // a's row as it was sorted, its scaling value changed.
+    EXPECT_EQ(grid.row(3), QStringList({"3", "00030", "a", "changed"}));
+    EXPECT_EQ(grid.row(4), QStringList({"4", "", "", ""}));
 }
 
 TEST(VarlistIndexEntries, InsertCopyOfTheRowWithNewNameAndAddress) {

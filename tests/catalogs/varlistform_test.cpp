@@ -1,5 +1,6 @@
 #include "catalogs/tvarlistform.h"
 #include "common/dragsource.h"
+#include "common/inttext.h"
 #include "common/scripteddialogs.h"
 #include "common/stringgrid.h"
 #include "common/textfile.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,86 @@ TEST(Varlistform, IndexEntriesFromThePopup) {
     f.form.LoadVarlist();
     EXPECT_EQ(grid->rowCount(), 256);
     EXPECT_EQ(grid->cell(2, 4), "maxspeed");
+}
+
+// Engineering mode lets the user reorder the list. Whatever order it shows
+// and whatever comes next (a reconnection, the file order again, a
+// controller with other addresses), every name keeps the address that the
+// controller reported for its line of varlist.txt.
+TEST(Varlistform, EngineeringOrdersKeepEachNameWithItsOwnAddress) {
+    QTemporaryDir dir;
+    TestShell shell;
+    shell.engineeringMode = true;
+    shell.project = dir.path() + "/";
+    TextFile::writeLines(shell.project + "varlist.txt", {"d=1", "b=2", "c=3", "a=4"});
+    ScriptedDialogs dialogs;
+    Tvarlistform form{shell};
+    StringGrid* grid = form.grid();
+    form.LoadVarlist();
+
+    QStringList fileOrderCatalog;
+    const auto connect = [&](uint16_t base) {
+        for (int i = 0; i < 4; ++i)
+            shell.table[i] = uint16_t(base + 0x10 * i);
+        form.BuildCatalog(4);
+        fileOrderCatalog.clear();
+        const QStringList names{"d", "b", "c", "a"};
+        for (int i = 0; i < 4; ++i)
+            fileOrderCatalog << names[i] + "=" + hexText(uint16_t(base + 0x10 * i), 5) + ";" +
+                                    QString::number(i + 1);
+    };
+    const auto rowOf = [&](const QString& name) {
+        for (int r = 1; r < grid->rowCount(); ++r) {
+            if (grid->cell(2, r) == name)
+                return r;
+        }
+        return -1;
+    };
+    const auto check = [&] {
+        EXPECT_EQ(form.catalog(), fileOrderCatalog);
+        for (const QString& line : fileOrderCatalog) {
+            const QString name = line.section(u'=', 0, 0);
+            const int r = rowOf(name);
+            ASSERT_GT(r, 0) << name.toStdString();
+            EXPECT_EQ(grid->cell(1, r), line.section(u'=', 1).section(u';', 0, 0))
+                << name.toStdString();
+            EXPECT_EQ(grid->cell(3, r), line.section(u';', 1)) << name.toStdString();
+        }
+    };
+    connect(0x0100);
+    check();
+
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"alphabetic order", [&] { form.alphabetischordnen1()->trigger(); }},
+        {"reconnection", [&] { connect(0x0100); }},
+        {"index entry on b",
+         [&] {
+             grid->setCurrent(2, rowOf("b"));
+             action(form.popupMenu(), "VariablemitIndex11")->trigger();
+             ASSERT_EQ(grid->cell(1, rowOf("b[1]")), "00112");
+         }},
+        {"adress number order", [&] { form.nachAdressenordnen1()->trigger(); }},
+        {"another controller", [&] { connect(0x0200); }},
+        {"'varlist.txt' order",
+         [&] {
+             form.nachvarlistordnen1()->trigger();
+             EXPECT_EQ(rowOf("d"), 1);
+             EXPECT_EQ(rowOf("a"), 4);
+             EXPECT_EQ(rowOf("b[1]"), -1);
+         }},
+        {"reconnection", [&] { connect(0x0200); }},
+        {"alphabetic order, then reconnection",
+         [&] {
+             form.alphabetischordnen1()->trigger();
+             connect(0x0300);
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        check();
+    }
+    EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
 TEST(Varlistform, CurrentRowIsBlueFromColumnOneAndEveryOtherCellWindowColoured) {

@@ -408,6 +408,49 @@ TEST(StringGrid, DrawHookPaintsTheCurrentRow) {
     EXPECT_NE(colourAt(2, 2), QColor(Qt::blue));
 }
 
+TEST(StringGrid, DimmedCellsAreDrawnGreyAndTheMarksMoveWithTheirRows) {
+    GridWindow w;
+    StringGrid& g = *w.grid;
+    for (int r = 1; r < 6; ++r)
+        g.setCell(2, r, "8888");
+    g.setCurrent(1, 1);
+    // The darkest pixel of a cell's text: black when current, grey when not.
+    auto darkest = [&](int col, int row) {
+        const QImage img = g.viewport()->grab().toImage();
+        const QRect cell = g.visualRect(g.model()->index(row, col));
+        int value = 255;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x < cell.right(); ++x)
+                value = std::min(value, qGray(img.pixel(x, y)));
+        return value;
+    };
+    const QAbstractItemModel* m = g.model();
+    auto dimmed = [&](int row) { return m->data(m->index(row, 2), Qt::ForegroundRole).isValid(); };
+    EXPECT_LT(darkest(2, 3), 60);
+    g.setCellDimmed(2, 3, true);
+    EXPECT_TRUE(g.cellDimmed(2, 3));
+    EXPECT_TRUE(dimmed(3));
+    EXPECT_GT(darkest(2, 3), 90) << "drawn grey";
+    EXPECT_LT(darkest(2, 3), 200) << "and still readable";
+    EXPECT_LT(darkest(2, 4), 60);
+    EXPECT_EQ(g.cell(2, 3), "8888") << "the text stays";
+
+    // Rows inserted above and removed above carry the mark along.
+    g.insertRow(1);
+    EXPECT_FALSE(dimmed(1));
+    EXPECT_TRUE(dimmed(4));
+    EXPECT_FALSE(dimmed(3));
+    g.removeRow(2);
+    EXPECT_TRUE(dimmed(3));
+    g.setCellDimmed(2, 3, false);
+    EXPECT_LT(darkest(2, 3), 60);
+
+    // New contents start undimmed.
+    g.setCellDimmed(2, 5, true);
+    g.setData(g.data());
+    EXPECT_FALSE(g.cellDimmed(2, 5));
+}
+
 TEST(StringGrid, DragStartsTenMillisecondsAfterThePress) {
     GridWindow w("varlistform");
     StringGrid& g = *w.grid;

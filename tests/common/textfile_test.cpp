@@ -49,6 +49,25 @@ TEST(TextFile, SplitsAtCrLfAndCrLf) {
             << QByteArray(c.text).toPercentEncoding().constData();
 }
 
+TEST(TextFile, OneLineLeavesOutControlCharacters) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("drive\r\nleft=-5000"), QStringLiteral("driveleft=-5000")},
+        {QStringLiteral("a\rb\nc"), QStringLiteral("abc")},
+        {QStringLiteral("tab\there"), QStringLiteral("tabhere")},
+        {QStringLiteral("nul") + QChar(0) + QStringLiteral(" del") + QChar(0x7f) +
+             QStringLiteral(" nel") + QChar(0x85),
+         QStringLiteral("nul del nel")},
+        // Printable text stays as it is, blanks and Windows-1252 letters too.
+        {QStringLiteral(" pump ") + QChar(0xe4) + QChar(0x20ac) + QStringLiteral("; #1 "),
+         QStringLiteral(" pump ") + QChar(0xe4) + QChar(0x20ac) + QStringLiteral("; #1 ")},
+        {QString(), QString()},
+    };
+    for (const auto& [text, line] : cases) {
+        EXPECT_EQ(TextFile::oneLine(text), line) << text.toStdString();
+        EXPECT_EQ(TextFile::splitLines(TextFile::oneLine(text) + u'x').size(), 1);
+    }
+}
+
 TEST(TextFile, ReadsFilesAndWritesCrLfAfterEveryLine) {
     QTemporaryDir dir;
     const QString path = dir.filePath("varlist.txt");

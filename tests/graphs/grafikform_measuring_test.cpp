@@ -106,9 +106,18 @@ TEST_F(GraphMeasuring, ReadGraficsDataReplacesSamplesTimeBaseAndNamesOnly) {
     EXPECT_EQ(w->samples().rows[0][25], 100);
     EXPECT_EQ(w->samples().rows[1][199], 199);
 
-    // Chart 1 shows slots 1 and 2 (rows 0 and 1): the table's columns.
+    // Chart 1 shows slots 1 and 2 (rows 0 and 1): the table's columns. The
+    // panel and the cursors show on request.
     MeasurePanel* panel = w->measurePanel();
     ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(w->chart(1)->cursorTime(0));
+    const int chartsWide = w->chart(1)->width();
+    w->action("showmeasurements")->trigger();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(w->chart(1)->cursorTime(1), 597.0);
+    // The charts make room for it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->chart(1)->width() < chartsWide; }, 2000));
     ASSERT_GE(panel->table()->columnCount(), 2);
     EXPECT_EQ(panel->table()->horizontalHeaderItem(0)->text(), "a");
     EXPECT_EQ(panel->table()->horizontalHeaderItem(1)->text(), "b");

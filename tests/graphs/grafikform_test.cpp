@@ -12,10 +12,13 @@
 
 #include "common/panelstatusbar.h"
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,9 +101,10 @@ TEST_F(GrafikformTest, NewWindowShowsTwoChartsOfRampsWithItsElements) {
     QStringList texts;
     for (QLabel* l : panels)
         texts << l->text();
-    EXPECT_EQ(texts.mid(0, 7), (QStringList{"time base = 100", "trigger mode = automatic",
-                                            "trigger edge = rising edge", "trigger level = 1234",
-                                            "scaling value = 1000", "", ""}));
+    // The settings in force: a new window has time base and trigger level 0.
+    EXPECT_EQ(texts.mid(0, 7), (QStringList{"time base = 0", "trigger mode = automatic",
+                                            "trigger edge = rising edge", "trigger level = 0",
+                                            "scaling value = 32768", "", ""}));
     // Whole texts in panels of their fixed widths; the last one takes the rest.
     const int widths[] = {80, 150, 170, 130, 140, 105};
     int left = 0;
@@ -138,10 +142,14 @@ TEST_F(GrafikformTest, ValueAxisLabelsFollowTheDecimalOrTheHexadecimalRule) {
     // so multiples of 512.
     EXPECT_EQ(w->chart(2)->valueAxisLabels(), (QStringList{"0000h", "0200h", "0400h"}));
 
-    // Showing the window again clears the flag; the next drawing of the same
-    // curves labels chart 2 in decimal, and puts back the program's cursor.
+    // Showing the window again keeps the flag.
     w->hide();
     w->show();
+    w->chart(2)->replot();
+    EXPECT_EQ(w->chart(2)->valueAxisLabels(), (QStringList{"0000h", "0200h", "0400h"}));
+    // The rules read the flag at each drawing: cleared, the next drawing of the
+    // same curves labels chart 2 in decimal, and puts back the program's cursor.
+    w->settings().zuord.hexenable[1] = false;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     w->chart(2)->replot();
     EXPECT_EQ(w->chart(2)->valueAxisLabels(), hundreds);
@@ -173,6 +181,8 @@ TEST_F(GrafikformTest, CloseWritesTheContentsFileAndANewWindowReadsIt) {
         w->show();
         w->settings().zuord.varname[0] = "speed";
         w->settings().zuord.koordenable = {false, false, true, false};
+        w->settings().zuord.hexenable[3] = true;
+        w->settings().zuord.gnormierung[8] = 1000;
         w->settings().vartyp = {2, 2, 3, 1};
         w->action("breite4")->trigger();
         w->action("legendeunten")->trigger();
@@ -180,6 +190,8 @@ TEST_F(GrafikformTest, CloseWritesTheContentsFileAndANewWindowReadsIt) {
     }
     const QByteArray file = contents();
     EXPECT_TRUE(file.startsWith("koordenable1=0\r\nkoordenable2=0\r\nkoordenable3=1\r\n"));
+    EXPECT_TRUE(file.contains("\r\nhexenable4=1\r\n"));
+    EXPECT_TRUE(file.contains("\r\ngnormierung9=1000\r\n"));
     EXPECT_TRUE(file.contains("\r\nLegendePosition=0\r\n"));
     EXPECT_TRUE(file.endsWith("breite4=-1\r\nbreite5=0\r\n"));
 
@@ -195,13 +207,152 @@ TEST_F(GrafikformTest, CloseWritesTheContentsFileAndANewWindowReadsIt) {
     EXPECT_FALSE(w->viewOptions().legendRight);
     EXPECT_EQ(w->chart(3)->legendSide(), Chart::LegendSide::Bottom);
 
-    // Later shows do not read it again, but reset the factors.
+    // Close, show, close: the settings stay in force and the file stays as it was.
+    ASSERT_TRUE(w->close());
+    w->show();
+    EXPECT_TRUE(w->settings().zuord.hexenable[3]);
+    EXPECT_EQ(w->settings().zuord.gnormierung[8], 1000.0);
+    EXPECT_FALSE(w->viewOptions().legendRight);
+    ASSERT_TRUE(w->close());
+    EXPECT_EQ(contents(), file);
+
+    // Later shows do not read the file again.
+    w->show();
     w->settings().zuord.varname[0] = "changed";
-    w->settings().zuord.gnormierung[0] = 5;
     w->hide();
     w->show();
     EXPECT_EQ(w->settings().zuord.varname[0], "changed");
-    EXPECT_EQ(w->settings().zuord.gnormierung[0], 32768.0);
+}
+
+TEST_F(GrafikformTest, AShowAfterACloseKeepsTheRecording) {
+    auto w = make();
+    w->show();
+    // What a recording leaves in the channel rows.
+    for (int i = 0; i < 200; ++i) {
+        w->samples().rows[0][i] = 1000 + i;
+        w->samples().rows[1][i] = 2000 + i;
+        w->samples().rows[2][i] = 3000 + i;
+    }
+    w->plotgraphic();
+    ASSERT_TRUE(w->close());
+    w->show();
+
+    w->action("grafikzeichnen")->trigger();
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(w->chart(1)->valueExtent(lo, hi));
+    EXPECT_EQ(lo, 1000.0);
+    EXPECT_EQ(hi, 2199.0);
+    const QString path = shell.project + "x.gda";
+    dialogs.answerSaveFile(path);
+    w->action("GraphikdateninDateiabspeichern")->trigger();
+    const QStringList lines = TextFile::readLines(path);
+    ASSERT_EQ(lines.size(), 211);
+    EXPECT_EQ(lines[11], "1000\t2000\t3000\t");
+    EXPECT_EQ(lines[210], "1199\t2199\t3199\t");
+}
+
+QStringList panelTexts(Tgrafikform& w) {
+    QStringList texts;
+    for (int i = 0; i < 5; ++i)
+        texts << w.statusBar()->panelText(i);
+    return texts;
+}
+
+TEST_F(GrafikformTest, TheStatusBarStatesTheSettingsInForce) {
+    Tgrafikinitform dialog(shell);
+    shell.graphDialog = &dialog;
+    auto w = make();
+    w->show();
+    EXPECT_EQ(panelTexts(*w), (QStringList{"time base = 0", "trigger mode = automatic",
+                                           "trigger edge = rising edge", "trigger level = 0",
+                                           "scaling value = 32768"}));
+
+    // Time base, trigger mode, edge and level from the settings dialog.
+    auto choose = [&](const QString& timeBase, const QString& level, bool start) {
+        return [&, timeBase, level, start](Tgrafikinitform& d) {
+            d.show();
+            auto* combo = d.findChild<QComboBox*>("ComboBox1");
+            combo->setCurrentIndex(combo->findText(timeBase));
+            d.findChild<QRadioButton*>("RadioGroup1Manual")->setChecked(true);
+            d.findChild<QRadioButton*>("RadioGroup2Falling")->setChecked(true);
+            d.findChild<QLineEdit*>("Edit1")->setText(level);
+            start ? d.Button6Click() : d.Button5Click();
+        };
+    };
+    dialog.runModal = choose("1", "-5", false);
+    w->grafikinitclick();
+    EXPECT_EQ(panelTexts(*w),
+              (QStringList{"time base = 1", "trigger mode = manual", "trigger edge = falling edge",
+                           "trigger level = -5", "scaling value = 32768"}));
+
+    // "Start and close" without a connection plots nothing; the bar follows all the same.
+    dialog.runModal = choose("300", "1234", true);
+    w->grafikinitclick();
+    EXPECT_EQ(dialogs.lastText(), "Sio not opened");
+    EXPECT_EQ(w->statusBar()->panelText(0), "time base = 300");
+    EXPECT_EQ(w->statusBar()->panelText(3), "trigger level = 1234");
+
+    // The scaling value is the trigger variable's, from a settings file.
+    const QString path = shell.project + "s.gfk";
+    TextFile::writeLines(path, {"gnormierung4=1234,5"});
+    dialogs.answerOpenFile(path);
+    w->action("open")->trigger();
+    EXPECT_EQ(w->statusBar()->panelText(4), "scaling value = 1234,5");
+}
+
+// "Close project" (and New or Open project) destroys the windows from
+// inside the open dialog's modal loop.
+TEST_F(GrafikformTest, DestroyingTheWindowClosesItsOpenSettingsDialog) {
+    auto* dialog = new Tgrafikinitform(shell);
+    const QPointer<Tgrafikinitform> alive(dialog);
+    shell.graphDialog = dialog;
+    QPointer<Tgrafikform> window(make().release());
+    window->show();
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        EXPECT_TRUE(dialog->isVisible());
+        delete window.data();
+    });
+    window->grafikinitclick();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(window.isNull());
+    ASSERT_FALSE(alive.isNull()) << "the shared dialog went with the window";
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->parentWidget(), nullptr);
+
+    // It serves the next window.
+    auto next = make("grafik2");
+    next->show();
+    dialog->runModal = [](Tgrafikinitform& d) {
+        d.show();
+        d.Button7Click();
+    };
+    next->grafikinitclick();
+    EXPECT_EQ(next->settings().timeBase, 1);
+    delete dialog;
+}
+
+// Closing the project closes every window and stores it; an open settings
+// dialog closes first without applying anything.
+TEST_F(GrafikformTest, ClosingByTheProjectCancelsTheOpenSettingsDialog) {
+    Tgrafikinitform dialog(shell);
+    shell.graphDialog = &dialog;
+    auto w = make();
+    w->show();
+    QTimer::singleShot(0, [&] {
+        dialog.nameBox(1)->setText("edited");
+        w->closeAndStore();
+        // Where the dialog stayed open, the user closes it.
+        QTimer::singleShot(200, &dialog, [&] { dialog.close(); });
+    });
+    w->grafikinitclick();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(dialog.parentWidget(), nullptr);
+    EXPECT_EQ(w->settings().zuord.varname[0], "var1");
+    EXPECT_EQ(w->settings().timeBase, 0);
+    EXPECT_TRUE(contents().contains("\r\nvarname1=var1\r\n"));
 }
 
 TEST_F(GrafikformTest, AWindowThatCannotWriteItsFileStaysOpen) {
@@ -454,18 +605,21 @@ TEST_F(GrafikformSimTest, AReadFailingOnceStillPlotsTwiceLeavesTheCurves) {
     sim.wrongEcho(0);
     w->Timer1event();
     EXPECT_FALSE(w->recording().running());
-    EXPECT_EQ(w->startItem()->text(), "Grafics data transfer");
+    EXPECT_FALSE(w->timer1()->isActive());
+    // Given up: the menu-bar item offers the next start again.
+    EXPECT_EQ(w->startItem()->text(), "Start");
     EXPECT_EQ(extent(w->chart(1)), before);
 
     // Once: the second read plots.
+    const std::pair recorded{-32768.0, 16384.0};
     for (int attempt = 0; attempt < 3; ++attempt) {
         ASSERT_TRUE(startWithFailingRead());
         w->Timer1event();
-        if (w->startItem()->text() == "Start")
+        if (extent(w->chart(1)) == recorded)
             break;
     }
     EXPECT_EQ(w->startItem()->text(), "Start");
-    EXPECT_EQ(extent(w->chart(1)), (std::pair{-32768.0, 16384.0}));
+    EXPECT_EQ(extent(w->chart(1)), recorded);
 }
 
 TEST_F(GrafikformSimTest, SettingsDialogStartsTheRecordingItConfigured) {

@@ -125,7 +125,7 @@ TEST(GraphFile, ReadingRules) {
          [](auto&, auto& o) { return o.legendFullLength; },
          "no boolean gives true"},
         {{"varitemindex1=x"},
-         [](auto& s, auto&) { return s.zuord.varitemindex[0] == 0; },
+         [](auto& s, auto&) { return s.zuord.varitemindex[0] == 9; },
          "not an integer: unchanged"},
         {{"varitemindex2=$A"},
          [](auto& s, auto&) { return s.zuord.varitemindex[1] == 10; },
@@ -134,13 +134,13 @@ TEST(GraphFile, ReadingRules) {
          [](auto& s, auto&) { return s.zuord.gnormierung[0] == -2500; },
          "comma, exponent and blanks"},
         {{"gnormierung1=1.5"},
-         [](auto& s, auto&) { return s.zuord.gnormierung[0] == 32768; },
+         [](auto& s, auto&) { return s.zuord.gnormierung[0] == 7; },
          "the point is no decimal separator"},
         {{"gnormierung1=1E999"},
-         [](auto& s, auto&) { return s.zuord.gnormierung[0] == 32768; },
+         [](auto& s, auto&) { return s.zuord.gnormierung[0] == 7; },
          "out of range: unchanged"},
         {{"gnormierung1=1,7976931348623157E308"},
-         [](auto& s, auto&) { return s.zuord.gnormierung[0] == 32768; },
+         [](auto& s, auto&) { return s.zuord.gnormierung[0] == 7; },
          "too large to be written back: unchanged"},
         {{"vartyp2=abc", "vartyp0=3"},
          [](auto& s, auto&) {
@@ -163,7 +163,10 @@ TEST(GraphFile, ReadingRules) {
          "no boolean checks"},
     };
     for (const Case& c : cases) {
+        // Away from the defaults, so that "unchanged" tells from a fall-back.
         GraphSettings s;
+        s.zuord.varitemindex.fill(9);
+        s.zuord.gnormierung.fill(7);
         GraphViewOptions o;
         applySettingsLines(c.lines, s, o);
         EXPECT_TRUE(c.check(s, o)) << c.what;

@@ -143,7 +143,8 @@ TEST_F(GraphRecordingTest, TwoFailedReadsGiveUpAndKeepTheRows) {
     EXPECT_EQ(recording.tick(handle, samples), Tick::GaveUp);
     EXPECT_FALSE(recording.running());
     EXPECT_EQ(recording.state(), 3);
-    EXPECT_EQ(recording.caption(), "Grafics data transfer");
+    // The menu-bar item offers the next start again.
+    EXPECT_EQ(recording.caption(), "Start");
     expectRamps();
     EXPECT_EQ(recording.tick(handle, samples), Tick::Idle);
 }

@@ -374,9 +374,29 @@ TEST_F(InitFormTest, EngineeringModeOpensTheListsAndClosingClosesWhatItOpened) {
     EXPECT_TRUE(spez.isVisible());
 }
 
-// The real modal run: the graphic window waits, the variable list opened
-// before stays usable and its drag lands in the dialog.
-TEST_F(InitFormTest, TheDialogBlocksOnlyItsGraphicWindow) {
+// Presses that reach a window: a button over its whole client area.
+struct PressTarget {
+    explicit PressTarget(QWidget* window) : window(window), button("x", window) {
+        window->resize(300, 200);
+        button.setGeometry(0, 0, 300, 200);
+        QObject::connect(&button, &QPushButton::pressed, [this] { ++presses; });
+        window->show();
+    }
+    int press() {
+        const int before = presses;
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(150, 100));
+        return presses - before;
+    }
+    QWidget* window;
+    QPushButton button;
+    int presses = 0;
+};
+
+// The real modal run. The dialog belongs to its graphic window, which the
+// main window owns as it owns every working window: all three of those
+// wait, while the variable list opened before (a window of its own) stays
+// usable and its drag lands in the dialog.
+TEST_F(InitFormTest, TheDialogBlocksTheMainAndTheWorkingWindowsButNotTheLists) {
     Tvarlistform varlist(shell);
     StringGrid* g = varlist.grid();
     g->setRowCount(3);
@@ -389,19 +409,18 @@ TEST_F(InitFormTest, TheDialogBlocksOnlyItsGraphicWindow) {
         dropped = dropOn(dialog.nameBox(1), *source);
     };
     varlist.show();
-    window.resize(300, 200);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&varlist));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    int windowPresses = 0;
-    QPushButton inWindow("x", &window);
-    inWindow.setGeometry(0, 0, 300, 200);
-    inWindow.show();
-    QObject::connect(&inWindow, &QPushButton::pressed, [&] { ++windowPresses; });
+    QWidget mainWindow(nullptr, Qt::Window);
+    PressTarget main(&mainWindow);
+    PressTarget graphic(new QWidget(&mainWindow, Qt::Window));
+    PressTarget display(new QWidget(&mainWindow, Qt::Window));
+    for (QWidget* w :
+         {static_cast<QWidget*>(&varlist), main.window, graphic.window, display.window})
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
 
-    // Before the dialog the window takes presses.
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(150, 100));
-    ASSERT_EQ(windowPresses, 1);
+    // Before the dialog every window takes presses.
+    ASSERT_EQ(main.press(), 1);
+    ASSERT_EQ(graphic.press(), 1);
+    ASSERT_EQ(display.press(), 1);
 
     bool ran = false;
     QTimer::singleShot(0, [&] {
@@ -411,7 +430,9 @@ TEST_F(InitFormTest, TheDialogBlocksOnlyItsGraphicWindow) {
         const QPoint cell = g->mapTo(&varlist, g->cellRect(2, 1).center());
         QTest::mousePress(varlist.windowHandle(), Qt::LeftButton, {}, cell);
         EXPECT_TRUE(g->dragTimer()->isActive());
-        QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, QPoint(150, 100));
+        EXPECT_EQ(graphic.press(), 0) << "the graphic window";
+        EXPECT_EQ(main.press(), 0) << "the main window";
+        EXPECT_EQ(display.press(), 0) << "another working window";
         // The drag starts 10 ms after the press.
         EXPECT_TRUE(QTest::qWaitFor([&] { return dropped; }, 5000));
         QTest::mouseRelease(varlist.windowHandle(), Qt::LeftButton, {}, cell);
@@ -419,14 +440,54 @@ TEST_F(InitFormTest, TheDialogBlocksOnlyItsGraphicWindow) {
     });
     GraphSettings s = freshWindow();
     QStringList done;
-    dialog.exchange(&window, s, 0, {}, [&] { done << "plot"; }, {});
+    dialog.exchange(graphic.window, s, 0, {}, [&] { done << "plot"; }, {});
     EXPECT_TRUE(ran);
     EXPECT_TRUE(dropped);
     EXPECT_EQ(done, QStringList({"plot"}));
-    EXPECT_EQ(windowPresses, 1);
     EXPECT_EQ(s.zuord.varname[0], "torque");
     EXPECT_EQ(dialog.addressBox(1)->text(), "00123");
     EXPECT_EQ(dialog.parentWidget(), nullptr);
+    // Closed, the windows take presses again.
+    EXPECT_EQ(main.press(), 1);
+    EXPECT_EQ(display.press(), 1);
+}
+
+// "Change graphic settings" of a second window while the dialog is open for
+// the first leaves the open exchange alone and changes nothing in the second.
+TEST_F(InitFormTest, ASecondRequestWhileTheDialogIsOpenChangesNothing) {
+    QWidget other(nullptr, Qt::Window);
+    window.show();
+    other.show();
+    GraphSettings first = freshWindow();
+    first.timeBase = 20;
+    first.triggerLevel = 5;
+    GraphSettings second = freshWindow();
+    second.timeBase = 300;
+    second.triggerLevel = 99;
+    second.triggerFlags = GraphSettings::kManualMode;
+    second.zuord.varname[0] = "second";
+    const GraphSettings secondBefore = second;
+    QStringList secondCalls;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        dialog.exchange(
+            &other, second, 7, [&] { secondCalls << "resolve"; }, [&] { secondCalls << "plot"; },
+            [&] { secondCalls << "start"; });
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.parentWidget(), &window);
+        EXPECT_EQ(dialog.nameBox(1)->text(), "var1");
+        button(7)->click();
+    });
+    dialog.exchange(&window, first, 0, {}, [&] { calls << "plot"; }, {});
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(secondCalls, QStringList());
+    EXPECT_EQ(second, secondBefore);
+    EXPECT_EQ(calls, QStringList({"plot"}));
+    EXPECT_EQ(first.timeBase, 20);
+    EXPECT_EQ(first.triggerLevel, 5);
+    EXPECT_EQ(first.triggerFlags, 0);
+    EXPECT_EQ(first.zuord.varname[0], "var1");
 }
 
 } // namespace

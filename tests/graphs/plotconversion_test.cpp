@@ -93,22 +93,30 @@ TEST(PlotConversion, HexChartsTimeBaseAndSharedRows) {
     EXPECT_EQ(plot[0].curves[0].x[199], 19900.0);
 }
 
-TEST(PlotConversion, UnknownIndexKeepsWhatThePreviousSlotLeft) {
+TEST(PlotConversion, UnknownIndexPlotsRawValuesUnderTheOldTitle) {
     GraphSettings s = newWindow();
+    s.zuord.koordenable = {true, true, true, false};
     s.zuord.varitemindex.fill(5);
     s.zuord.varitemindex[0] = 0; // chart 1 curve 1: row 0 as "D"
     s.zuord.varitemindex[4] = 1; // chart 2 curve 1: row 1, description -1
-    s.vartyp = {0, -1, 0, 0};
+    s.zuord.varitemindex[9] = 0; // chart 3 curve 2: row 0, description 7
+    s.vartyp = {0, -1, 7, 0};
     SampleBuffer b;
     b.rows[0].fill(65535);
     b.rows[1].fill(7);
     b.rows[SampleBuffer::kWorkRow][250] = 42;
     const auto plot = plotgraphic(s, b);
 
+    // Not what the slot before left in the work row (-1), and not converted.
     ASSERT_TRUE(plot[1].curves[0].active);
-    EXPECT_EQ(plot[1].curves[0].y[0], -1.0);
-    EXPECT_EQ(plot[1].curves[0].y[199], -1.0);
+    EXPECT_EQ(plot[1].curves[0].y[0], 7.0);
+    EXPECT_EQ(plot[1].curves[0].y[199], 7.0);
+    ASSERT_TRUE(plot[2].curves[1].active);
+    EXPECT_EQ(plot[2].curves[1].y[0], 65535.0);
+    EXPECT_EQ(plot[2].curves[1].y[199], 65535.0);
+    EXPECT_EQ(plot[0].curves[0].y[0], -1.0);
     EXPECT_FALSE(plot[1].axisTitle.has_value());
+    EXPECT_FALSE(plot[2].axisTitle.has_value());
     // Entries past 199 are never touched.
     EXPECT_EQ(b.rows[SampleBuffer::kWorkRow][250], 42.0);
 }

@@ -73,8 +73,12 @@ TEST(ReadValues, ConvertsEveryAddressedRowAndKeepsFailures) {
     c.floats = {{0x1A3, 1.5f}};
     c.failing = {0x1A2};
 
-    readValues(g, r, Precision::of(WindowKind::Display), c, noPadding);
+    const std::vector<bool> read =
+        readValues(g, r, Precision::of(WindowKind::Display), c, noPadding);
 
+    // Exactly the rewritten cells count as read; the kept ones are old.
+    EXPECT_EQ(read, (std::vector<bool>{false, true, true, false, false, false, true, false, false,
+                                       false, true}));
     EXPECT_EQ(g.cell(r.value, 1), "-1");
     EXPECT_EQ(g.cell(r.value, 2), "3,051758E-5");
     EXPECT_EQ(g.cell(r.value, 3), "keep");

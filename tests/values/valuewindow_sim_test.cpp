@@ -5,8 +5,10 @@
 #include "common/scripteddialogs.h"
 #include "common/stringgridmodel.h"
 #include "sim/ptysim.h"
+#include "values/gridfile.h"
 #include "values/tanzeigeform.h"
 #include "values/teingabeform.h"
+#include "values/valuegridlayout.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -201,6 +203,73 @@ TEST_F(ValueWindowSimTest, NoReadsWithoutPortOrDataUpdate) {
     for (int i = 0; i < 5 && shown(g, 2, 1) != "7"; ++i)
         w->ReadValues();
     EXPECT_EQ(shown(g, 2, 1), "7");
+}
+
+// Values that the last tick did not read are drawn grey, in both kinds of
+// window: values from the contents file, a row whose read fails, and every
+// row once reading stops. The texts never change for it.
+TEST_F(ValueWindowSimTest, ValuesTheLastTickDidNotReadAreGrey) {
+    for (const WindowKind kind : {WindowKind::Display, WindowKind::Parameter}) {
+        SCOPED_TRACE(kind == WindowKind::Display ? "display" : "parameter");
+        const ColumnRoles r = ColumnRoles::of(kind);
+        const QString name = kind == WindowKind::Display ? "anzeige1" : "eingabe1";
+        // Stored with the values of an earlier session: a word that the
+        // controller holds, a row whose address is no number, an empty row.
+        GridData stored = ValueGridLayout::defaultGrid(kind);
+        stored.setCell(r.address, 1, "00100");
+        stored.setCell(r.type, 1, "U");
+        stored.setCell(r.value, 1, "12");
+        stored.setCell(r.address, 2, "xyz");
+        stored.setCell(r.type, 2, "U");
+        stored.setCell(r.value, 2, "34");
+        GridFile::store(stored, shell.project + name + ".txt");
+        words({{0x100, 7}});
+
+        std::unique_ptr<Tanzeigeform> w;
+        if (kind == WindowKind::Display)
+            w = make<Tanzeigeform>(name);
+        else
+            w = make<Teingabeform>(name);
+        w->show();
+        StringGrid* g = w->grid();
+        const QAbstractItemModel* m = g->model();
+        auto grey = [&](int row) {
+            EXPECT_EQ(g->cellDimmed(r.value, row),
+                      m->data(m->index(row, r.value), Qt::ForegroundRole).isValid());
+            return g->cellDimmed(r.value, row);
+        };
+        ASSERT_EQ(g->cell(r.value, 1), "12");
+        EXPECT_TRUE(grey(1)) << "from the file";
+        EXPECT_TRUE(grey(2));
+
+        for (int i = 0; i < 5 && shown(g, r.value, 1) != "7"; ++i)
+            w->ReadValues();
+        EXPECT_EQ(shown(g, r.value, 1), "7");
+        EXPECT_FALSE(grey(1)) << "read now";
+        EXPECT_TRUE(grey(2)) << "not read";
+        EXPECT_EQ(g->cell(r.value, 2), "34");
+
+        // "Data update" "no": the next tick reads nothing.
+        w->findChild<QRadioButton*>("radiogroup1no")->click();
+        w->ReadValues();
+        EXPECT_TRUE(grey(1));
+        w->findChild<QRadioButton*>("radiogroup1yes")->click();
+        for (int i = 0; i < 5 && grey(1); ++i)
+            w->ReadValues();
+        EXPECT_FALSE(grey(1));
+
+        // The port is closed or the controller lost: no tick comes at all.
+        w->markUnread();
+        EXPECT_TRUE(grey(1));
+        EXPECT_EQ(shown(g, r.value, 1), "7");
+
+        // Nothing of it reaches the file.
+        w->close();
+        GridData back = ValueGridLayout::defaultGrid(kind);
+        GridFile::load(back, shell.project + name + ".txt");
+        EXPECT_EQ(back.cell(r.value, 1).trimmed(), "7");
+        EXPECT_EQ(back.cell(r.value, 2), "34");
+    }
 }
 
 TEST_F(ValueWindowSimTest, ParameterWindowReadsWithItsOwnPrecision) {
