@@ -28,7 +28,9 @@ struct Dcb {
 
 // Time-out record, milliseconds. A read of n bytes waits at most
 // ReadTotalTimeoutConstant + ReadTotalTimeoutMultiplier * n, a write
-// WriteTotalTimeoutConstant + WriteTotalTimeoutMultiplier * n.
+// WriteTotalTimeoutConstant + WriteTotalTimeoutMultiplier * n. The interval
+// time-out is kept as the protocol sets it, but ends no wait: one byte has no
+// interval, and a block's replies may come in batches.
 struct CommTimeouts {
     uint32_t ReadIntervalTimeout = 0;
     uint32_t ReadTotalTimeoutMultiplier = 0;
