@@ -289,4 +289,13 @@ int PosixSerialLine::read(int32_t, uint8_t* data, std::size_t n, std::size_t& go
     return 0;
 }
 
+bool PosixSerialLine::hungUp(int32_t handle) {
+    if (!valid(handle))
+        return false;
+    pollfd p{handle, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0)
+        return false;
+    return (p.revents & (POLLHUP | POLLERR)) != 0;
+}
+
 } // namespace kestro

@@ -322,6 +322,60 @@ TEST_F(Monitor, OpenSioWorksAfterAnyNumberOfCloseSio) {
     EXPECT_EQ(FakeWindow::calls().count(QStringLiteral("resolve anzeige1")), 10);
 }
 
+// The adapter is pulled and plugged in again: the device goes away and comes
+// back under the same name. The monitor closes the dead port, tries the name
+// at each tick, and connects again once the device is there.
+TEST_F(Monitor, ReplugReconnectsByThePortName) {
+    const QString link = startFolder() + QStringLiteral("ttyADAPTER");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(sim->path()), link));
+    qputenv("KESTRO_COM1", link.toLocal8Bit());
+    setController(0x0A01, {0x0010});
+    openSimpleProject(true);
+    main().Button1Click();
+    connectTick();
+    pollTick();
+    ASSERT_EQ(panel(0), QStringLiteral("connect: yes"));
+    const int32_t first = monitor().portHandle();
+
+    sim->hangUp();
+    main().Timer2Timer();
+    EXPECT_EQ(panel(0), QStringLiteral("connect: fail"));
+    EXPECT_EQ(ui().StatusBar1->color(), red);
+    EXPECT_TRUE(monitor().timer1()->isActive());
+    // While it is away, every tick fails as against a silent controller.
+    for (int tick = 0; tick < 12; ++tick) {
+        if (monitor().timer1()->isActive())
+            main().Timer1Timer();
+        else
+            main().Timer2Timer();
+        EXPECT_EQ(panel(0), QStringLiteral("connect: fail")) << tick;
+        EXPECT_NE(monitor().timer1()->isActive(), monitor().timer2()->isActive()) << tick;
+    }
+    EXPECT_TRUE(dialogs->texts().isEmpty());
+    EXPECT_TRUE(monitor().portOpen());
+
+    // Plugged in again: a new device behind the same name.
+    sim = std::make_unique<ctrlsim::PtySimulator>();
+    setController(0x0B02, {0x0010});
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(sim->path()), link));
+    if (monitor().timer2()->isActive())
+        main().Timer2Timer();
+    connectTick();
+    EXPECT_EQ(panel(0), QStringLiteral("connect: yes"));
+    EXPECT_EQ(panel(1), QStringLiteral("St-code:0B02"));
+    EXPECT_EQ(ui().StatusBar1->color(), StatusBar::buttonFace());
+    EXPECT_NE(monitor().portHandle(), first);
+    EXPECT_EQ(FakeWindow::calls().count(QStringLiteral("resolve anzeige1")), 2);
+    pollTick();
+    EXPECT_EQ(panel(0), QStringLiteral("connect: yes"));
+    EXPECT_EQ(FakeWindow::calls().count(QStringLiteral("read anzeige1")), 2);
+
+    // "Close sio" closes the new port.
+    main().Button2Click();
+    EXPECT_EQ(kestro_synchronisation(monitor().portHandle()), KESTRO_NO_PORT);
+}
+
 TEST_F(Monitor, TypedDevicePathOpensAsTyped) {
     setController(0x0BEE, {0x0010});
     openSimpleProject();

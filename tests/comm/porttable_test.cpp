@@ -223,6 +223,35 @@ TEST(KestroPortTable, RsusCommandsUseTheRsusPort) {
     EXPECT_EQ(kestro_rsus_start(), KESTRO_NO_PORT);
 }
 
+TEST(KestroPortTable, HangupReadTellsAGoneDeviceFromASilentOne) {
+    Sim sim;
+    const int32_t h = kestro_init(sim.path().c_str(), 115200);
+    ASSERT_GT(h, 0);
+    uint8_t gone = 7;
+    sim.clearLog();
+    EXPECT_EQ(kestro_hangup_read(h, &gone), KESTRO_OK);
+    EXPECT_EQ(gone, 0);
+    EXPECT_TRUE(sim.log().empty()) << "the query sends nothing";
+
+    sim.setSilent(true);
+    EXPECT_FALSE(answers(h));
+    gone = 7;
+    EXPECT_EQ(kestro_hangup_read(h, &gone), KESTRO_OK);
+    EXPECT_EQ(gone, 0) << "silent, but there";
+
+    sim.hangUp();
+    EXPECT_FALSE(answers(h));
+    EXPECT_EQ(kestro_hangup_read(h, &gone), KESTRO_OK);
+    EXPECT_EQ(gone, 1);
+
+    gone = 7;
+    EXPECT_EQ(kestro_hangup_read(h + 1000, &gone), KESTRO_NO_PORT);
+    EXPECT_EQ(gone, 7);
+    ASSERT_EQ(kestro_close(h), KESTRO_OK);
+    EXPECT_EQ(kestro_hangup_read(h, &gone), KESTRO_NO_PORT);
+    EXPECT_EQ(gone, 7);
+}
+
 TEST(KestroPortTable, VersionWithoutAnyPort) {
     EXPECT_STREQ(kestro_version(), "Version: 1.10");
 }
