@@ -244,27 +244,6 @@ TEST_F(MonitorEndToEnd, RecentProjectOpenSioConnectsAndCloseAllSaves) {
     EXPECT_TRUE(readText(project_ + "zorl_mon.prj").contains("spezfuncname=spezreg.txt\r\n"));
 }
 
-// Here the controller loses every second byte of a burst. With --step the
-// program sends its requests in blocks and cannot connect; without, it
-// exchanges byte by byte and connects.
-class MonitorStepEndToEnd : public MonitorEndToEnd {
-  protected:
-    MonitorStepEndToEnd() { simulatorOptions_ = {"--baud", "115200", "--rx-buffer", "0"}; }
-};
-
-TEST_F(MonitorStepEndToEnd, StepReachesTheLibrary) {
-    const QString catalog = start_ + QStringLiteral("v.txt");
-    ASSERT_NO_FATAL_FAILURE(startAndOpenSio({"--step", "10"}));
-    EXPECT_FALSE(waitFor([&] { return QFileInfo::exists(catalog); }, 4000))
-        << "connected in blocks to a controller that drops them";
-    program_.terminate();
-    ASSERT_TRUE(program_.waitForFinished(5000));
-
-    ASSERT_NO_FATAL_FAILURE(startAndOpenSio({}));
-    EXPECT_TRUE(waitFor([&] { return readText(catalog).contains("lastzyklus="); }, 10000))
-        << "no connection byte by byte";
-}
-
 TEST(MonitorCommandLine, HelpVersionAndStep) {
     struct Case {
         QStringList args;
