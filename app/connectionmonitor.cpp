@@ -196,8 +196,8 @@ void ConnectionMonitor::pollPhase() {
         return;
     }
     if (lineGone_) {
-        // Gone since the last connect tick: try its name again, then let the
-        // connect phase take over as after a silent controller.
+        // The device is away: try its name again, then let the connect phase
+        // take over as after a silent controller.
         reopen();
         timer2_->stop();
         timer1_->start();

@@ -31,7 +31,8 @@ int32_t KESTRO_API kestro_hangup_read(int32_t handle, uint8_t* hungUp) {
     const kestro::TSio* sio = PortTable::instance().find(handle);
     if (sio == nullptr)
         return KESTRO_NO_PORT;
-    *hungUp = sio->HungUp() ? 1 : 0;
+    if (hungUp != nullptr)
+        *hungUp = sio->HungUp() ? 1 : 0;
     return KESTRO_OK;
 }
 

@@ -243,6 +243,7 @@ TEST(KestroPortTable, HangupReadTellsAGoneDeviceFromASilentOne) {
     EXPECT_FALSE(answers(h));
     EXPECT_EQ(kestro_hangup_read(h, &gone), KESTRO_OK);
     EXPECT_EQ(gone, 1);
+    EXPECT_EQ(kestro_hangup_read(h, nullptr), KESTRO_OK);
 
     gone = 7;
     EXPECT_EQ(kestro_hangup_read(h + 1000, &gone), KESTRO_NO_PORT);
