@@ -56,7 +56,10 @@ void ConnectionMonitor::Button1Click() {
     const QByteArray port = name.toLocal8Bit();
     const int baud = baudRate();
     handle_ = kestro_init(port.constData(), baud);
+    lineGone_ = false;
     if (handle_ >= 1 && handle_ < 65536) {
+        port_ = port;
+        baud_ = baud;
         kestro_open(port.constData(), baud);
         c_.openButton->setEnabled(false);
         c_.closeButton->setEnabled(true);
@@ -90,6 +93,7 @@ void ConnectionMonitor::Button2Click() {
     c_.statusBar->setColor(StatusBar::buttonFace());
     c_.statusBar->setPanelText(0, QStringLiteral("connect: no"));
     portOpen_ = false;
+    lineGone_ = false;
     timer1_->stop();
     timer2_->stop();
     host_.markWindowsUnread();
@@ -118,8 +122,29 @@ void ConnectionMonitor::Timer1Timer() {
     inTick_ = false;
 }
 
+void ConnectionMonitor::closeIfGone() {
+    uint8_t gone = 0;
+    if (kestro_hangup_read(handle_, &gone) != 0 || gone == 0)
+        return;
+    kestro_close(handle_);
+    lineGone_ = true;
+}
+
+bool ConnectionMonitor::reopen() {
+    const int32_t handle = kestro_init(port_.constData(), baud_);
+    if (handle < 1 || handle >= 65536)
+        return false;
+    handle_ = handle;
+    lineGone_ = false;
+    return true;
+}
+
 void ConnectionMonitor::connectPhase() {
-    if (kestro_synchronisation(handle_) < 0) {
+    // A device that is still away fails the attempt as a silent one would.
+    const bool back = !lineGone_ || reopen();
+    if (!back || kestro_synchronisation(handle_) < 0) {
+        if (back)
+            closeIfGone();
         showState(false);
         timer2_->start();
         if (c_.beepEntry->isChecked())
@@ -172,7 +197,16 @@ void ConnectionMonitor::pollPhase() {
         host_.markWindowsUnread();
         return;
     }
+    if (lineGone_) {
+        // The device is away: try its name again, then let the connect phase
+        // take over as after a silent controller.
+        reopen();
+        timer2_->stop();
+        timer1_->start();
+        return;
+    }
     if (kestro_synchronisation(handle_) < 0) {
+        closeIfGone();
         host_.disableAddressOrder();
         showState(false);
         timer2_->stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <array>
 #include <cstdint>
@@ -75,6 +76,11 @@ class ConnectionMonitor : public QObject {
     void showState(bool ok);
     void connectPhase();
     void pollPhase();
+    // After a failed step: when the device has gone rather than gone silent,
+    // closes the port so that it can be opened again by its name.
+    void closeIfGone();
+    // Opens the port that "Open sio" opened, once more; true when it is back.
+    bool reopen();
 
     Controls c_;
     Host& host_;
@@ -86,6 +92,10 @@ class ConnectionMonitor : public QObject {
     bool connectPending_ = false;
     uint16_t plugCode_ = 0;
     std::array<uint16_t, 256> table_{};
+    // What "Open sio" opened, for reopening after the device was gone.
+    QByteArray port_;
+    int baud_ = 0;
+    bool lineGone_ = false;
     // A tick that shows an error box must not be re-entered by the next
     // tick while the box waits for the user.
     bool inTick_ = false;

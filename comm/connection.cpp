@@ -27,6 +27,15 @@ int32_t KESTRO_API kestro_close(int32_t handle) {
     return PortTable::instance().close(handle);
 }
 
+int32_t KESTRO_API kestro_hangup_read(int32_t handle, uint8_t* hungUp) {
+    const kestro::TSio* sio = PortTable::instance().find(handle);
+    if (sio == nullptr)
+        return KESTRO_NO_PORT;
+    if (hungUp != nullptr)
+        *hungUp = sio->HungUp() ? 1 : 0;
+    return KESTRO_OK;
+}
+
 const char* KESTRO_API kestro_version(void) {
     return kVersion;
 }

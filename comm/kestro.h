@@ -44,6 +44,9 @@ KESTRO_EXPORT int32_t KESTRO_API kestro_init_rsus(const char* port);
 KESTRO_EXPORT int32_t KESTRO_API kestro_open(const char* port, int32_t baud);
 KESTRO_EXPORT int32_t KESTRO_API kestro_close(int32_t handle);
 KESTRO_EXPORT const char* KESTRO_API kestro_version(void);
+/* *hungUp := 1 when the device behind the port has gone (an adapter pulled),
+ * 0 while it is there, silent or not. Sends nothing. */
+KESTRO_EXPORT int32_t KESTRO_API kestro_hangup_read(int32_t handle, uint8_t* hungUp);
 
 /* Value access */
 KESTRO_EXPORT int32_t KESTRO_API kestro_int_read(int32_t handle, uint16_t address, int32_t* value);

@@ -14,17 +14,25 @@ PortTable& PortTable::instance() {
 }
 
 int32_t PortTable::init(const char* name, int32_t baud) {
+    TSio* sio = nullptr;
     for (TSio*& slot : slots_) {
-        if (slot != nullptr)
-            continue;
-        slot = new TSio(makeLine_());
-        slot->dcb.BaudRate = static_cast<uint32_t>(baud);
-        slot->dcb.Parity = NOPARITY;
-        slot->dcb.StopBits = TWOSTOPBITS;
-        slot->OpenPort(name);
-        return slot->portHandle > 0 ? slot->portHandle : KESTRO_OPEN_FAILED;
+        if (slot == nullptr) {
+            slot = new TSio(makeLine_());
+            sio = slot;
+            break;
+        }
     }
-    return KESTRO_NO_SLOT;
+    // With every slot used, a port object whose port is closed takes the new
+    // port, so that a caller that closes before it opens again never runs out.
+    if (sio == nullptr)
+        sio = firstClosed();
+    if (sio == nullptr)
+        return KESTRO_NO_SLOT;
+    sio->dcb.BaudRate = static_cast<uint32_t>(baud);
+    sio->dcb.Parity = NOPARITY;
+    sio->dcb.StopBits = TWOSTOPBITS;
+    sio->OpenPort(name);
+    return sio->portHandle > 0 ? sio->portHandle : KESTRO_OPEN_FAILED;
 }
 
 int32_t PortTable::initRsus(const char* name) {
@@ -62,6 +70,14 @@ TSio* PortTable::find(int32_t handle) const {
 TSio* PortTable::findRsus() const {
     for (TSio* slot : slots_) {
         if (slot != nullptr && slot->portHandle >= 0 && slot->portHandle == rsusHandle_)
+            return slot;
+    }
+    return nullptr;
+}
+
+TSio* PortTable::firstClosed() const {
+    for (TSio* slot : slots_) {
+        if (slot != nullptr && slot->portHandle <= 0)
             return slot;
     }
     return nullptr;

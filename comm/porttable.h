@@ -1,7 +1,8 @@
 #pragma once
 
 // The library's eight port slots. A slot, once given a port object, keeps it
-// for the life of the process, open or closed.
+// for the life of the process, open or closed; once every slot is used, an
+// init opens its port in the first closed one.
 
 #include "comm/tsio.h"
 
@@ -36,6 +37,7 @@ class PortTable {
 
   private:
     TSio* firstUsed() const;
+    TSio* firstClosed() const;
 
     LineFactory makeLine_;
     std::array<TSio*, kSlots> slots_{}; // never deleted: a slot stays used

@@ -254,17 +254,16 @@ int PosixSerialLine::waitQueued(int32_t handle, std::size_t n, std::size_t& coun
     count = inboxCount_;
     if (!valid(handle))
         return EBADF; // poll() would skip a negative descriptor and just wait
+    // The whole budget, also for a block: an adapter hands a block's replies
+    // over in batches, held up to its latency, so a gap between two batches
+    // says nothing about a lost reply. One byte has no gap to wait out.
     const Deadline total(timeouts_.ReadTotalTimeoutConstant +
                          timeouts_.ReadTotalTimeoutMultiplier * static_cast<uint32_t>(n));
-    // Once bytes come, a gap longer than the interval time-out ends the wait.
-    Deadline gap(0);
     // Bytes are taken off the tty as they come, so that waiting for more
     // than one never finds the descriptor readable without end.
     while (inboxCount_ < n) {
-        const bool started = inboxCount_ > 0 && timeouts_.ReadIntervalTimeout > 0;
-        const Deadline& wait = started && gap.before(total) ? gap : total;
         short revents = 0;
-        const int r = wait.poll(handle, POLLIN, revents);
+        const int r = total.poll(handle, POLLIN, revents);
         if (r < 0)
             return errno;
         if (revents & kFailureEvents)
@@ -274,7 +273,6 @@ int PosixSerialLine::waitQueued(int32_t handle, std::size_t n, std::size_t& coun
         const ssize_t k = ::read(handle, inbox_.data() + inboxCount_, n - inboxCount_);
         if (k > 0) {
             inboxCount_ += static_cast<std::size_t>(k);
-            gap = Deadline(timeouts_.ReadIntervalTimeout);
         } else if (k == 0 || (errno != EAGAIN && errno != EINTR)) {
             return k == 0 ? EPIPE : errno;
         }
@@ -289,6 +287,15 @@ int PosixSerialLine::read(int32_t, uint8_t* data, std::size_t n, std::size_t& go
     std::memmove(inbox_.data(), inbox_.data() + got, inboxCount_ - got);
     inboxCount_ -= got;
     return 0;
+}
+
+bool PosixSerialLine::hungUp(int32_t handle) {
+    if (!valid(handle))
+        return false;
+    pollfd p{handle, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0)
+        return false;
+    return (p.revents & (POLLHUP | POLLERR)) != 0;
 }
 
 } // namespace kestro

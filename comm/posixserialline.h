@@ -25,6 +25,7 @@ class PosixSerialLine : public SerialLine {
     int write(int32_t handle, const uint8_t* data, std::size_t n, std::size_t& written) override;
     int waitQueued(int32_t handle, std::size_t n, std::size_t& count) override;
     int read(int32_t handle, uint8_t* data, std::size_t n, std::size_t& got) override;
+    bool hungUp(int32_t handle) override;
 
   private:
     CommTimeouts timeouts_{};

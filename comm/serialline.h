@@ -28,7 +28,9 @@ struct Dcb {
 
 // Time-out record, milliseconds. A read of n bytes waits at most
 // ReadTotalTimeoutConstant + ReadTotalTimeoutMultiplier * n, a write
-// WriteTotalTimeoutConstant + WriteTotalTimeoutMultiplier * n.
+// WriteTotalTimeoutConstant + WriteTotalTimeoutMultiplier * n. The interval
+// time-out is kept as the protocol sets it, but ends no wait: one byte has no
+// interval, and a block's replies may come in batches.
 struct CommTimeouts {
     uint32_t ReadIntervalTimeout = 0;
     uint32_t ReadTotalTimeoutMultiplier = 0;
@@ -60,6 +62,9 @@ class SerialLine {
     virtual int waitQueued(int32_t handle, std::size_t n, std::size_t& count) = 0;
     // Takes up to n of the bytes that have come, without waiting for more.
     virtual int read(int32_t handle, uint8_t* data, std::size_t n, std::size_t& got) = 0;
+    // True when the device behind an open handle has gone (hang-up), as when
+    // an adapter is pulled; a merely silent line is still there.
+    virtual bool hungUp(int32_t handle) = 0;
 };
 
 } // namespace kestro

@@ -42,6 +42,8 @@ class TSio {
     // Opens the named port unless this object already holds one open.
     void OpenPort(const char* name);
     void ClosePort();
+    // True when the port is open but its device has gone.
+    bool HungUp() const { return portHandle > 0 && line_->hungUp(portHandle); }
     // Sends requestLength bytes of sendBuffer, reads as many reply bytes and
     // checks them against checkMask. error tells the outcome.
     void Transact();

@@ -18,9 +18,17 @@
 
 namespace {
 
+constexpr char kUsage[] = "usage: ctrlsim [--layout FILE] [--link PATH] [--baud N] [--latency MS]"
+                          " [--rx-buffer N]\n";
+
+// Asked for, the usage is the answer; after a bad option it is the complaint.
+int help() {
+    std::fputs(kUsage, stdout);
+    return 0;
+}
+
 int usage() {
-    std::fprintf(stderr, "usage: ctrlsim [--layout FILE] [--link PATH] [--baud N] [--latency MS]"
-                         " [--rx-buffer N]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -71,6 +79,8 @@ int main(int argc, char** argv) {
     int rxBuffer = -1; // unlimited
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+            return help();
         if (i + 1 >= argc)
             return usage();
         if (arg == "--layout") {

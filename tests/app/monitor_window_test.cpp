@@ -4,10 +4,12 @@
 #include "app/windowregistry.h"
 #include "catalogs/tvariablenreadform.h"
 #include "catalogs/tvarlistform.h"
+#include "comm/kestro.h"
 #include "common/stringgrid.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -235,6 +237,7 @@ TEST_F(Monitor, LostConnectionGoesBackToConnecting) {
     connectTick();
     forms->varlistform().nachAdressenordnen1()->setEnabled(true);
     beeps = 0;
+    const int32_t handle = monitor().portHandle();
     sim->setSilent(true);
     main().Timer2Timer();
     EXPECT_EQ(panel(0), QStringLiteral("connect: fail"));
@@ -244,6 +247,14 @@ TEST_F(Monitor, LostConnectionGoesBackToConnecting) {
     EXPECT_FALSE(monitor().timer2()->isActive());
     EXPECT_FALSE(forms->varlistform().nachAdressenordnen1()->isEnabled());
     EXPECT_EQ(FakeWindow::calls(), QStringList({"resolve anzeige1"}));
+    // A silent controller keeps its port: no closing and reopening.
+    main().Timer1Timer();
+    EXPECT_EQ(monitor().portHandle(), handle);
+    sim->setSilent(false);
+    main().Timer2Timer();
+    connectTick();
+    EXPECT_EQ(panel(0), QStringLiteral("connect: yes"));
+    EXPECT_EQ(monitor().portHandle(), handle);
 }
 
 // When reading stops, every window hears that what it shows is no longer
@@ -297,7 +308,7 @@ TEST_F(Monitor, ErrorInPollEndsOnlyThatTick) {
     EXPECT_TRUE(monitor().timer2()->isActive()) << "the next tick polls again";
 }
 
-TEST_F(Monitor, EightFailedOpensUseUpEverySlot) {
+TEST_F(Monitor, EightFailedOpensLeaveSlotsForAPortThatExists) {
     setController(0x0001, {0x0010});
     openSimpleProject();
     const QString missing = startFolder() + QStringLiteral("no-such-tty");
@@ -309,13 +320,85 @@ TEST_F(Monitor, EightFailedOpensUseUpEverySlot) {
               8);
     EXPECT_LT(monitor().portHandle(), 0);
 
-    // com1 works, but no slot is left for it.
+    // Every slot holds a failed port; com1 takes the first of them.
     ui().ComboBox1->setCurrentIndex(0);
     main().Button1Click();
-    EXPECT_EQ(dialogs->lastText(), QStringLiteral("serielle interface com1 is nonexistent!"));
-    EXPECT_EQ(monitor().portHandle(), -10);
-    EXPECT_FALSE(monitor().portOpen());
-    EXPECT_FALSE(monitor().timer1()->isActive());
+    EXPECT_GT(monitor().portHandle(), 0);
+    EXPECT_TRUE(monitor().portOpen());
+    EXPECT_EQ(dialogs->texts().size(), 8);
+    connectTick();
+    EXPECT_EQ(panel(0), QStringLiteral("connect: yes"));
+}
+
+// Each "Open sio" takes a port slot of the library; closing must leave them
+// usable, so the ninth opening works like the first.
+TEST_F(Monitor, OpenSioWorksAfterAnyNumberOfCloseSio) {
+    setController(0x0001, {0x0010});
+    openSimpleProject(true);
+    for (int cycle = 1; cycle <= 10; ++cycle) {
+        main().Button1Click();
+        ASSERT_TRUE(monitor().portOpen())
+            << "cycle " << cycle << ": " << dialogs->lastText().toStdString();
+        connectTick();
+        EXPECT_EQ(panel(0), QStringLiteral("connect: yes")) << "cycle " << cycle;
+        main().Button2Click();
+    }
+    EXPECT_TRUE(dialogs->texts().isEmpty());
+    EXPECT_EQ(FakeWindow::calls().count(QStringLiteral("resolve anzeige1")), 10);
+}
+
+// The adapter is pulled and plugged in again: the device goes away and comes
+// back under the same name. The monitor closes the dead port, tries the name
+// at each tick, and connects again once the device is there.
+TEST_F(Monitor, ReplugReconnectsByThePortName) {
+    const QString link = startFolder() + QStringLiteral("ttyADAPTER");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(sim->path()), link));
+    qputenv("KESTRO_COM1", link.toLocal8Bit());
+    setController(0x0A01, {0x0010});
+    openSimpleProject(true);
+    main().Button1Click();
+    connectTick();
+    pollTick();
+    ASSERT_EQ(panel(0), QStringLiteral("connect: yes"));
+    const int32_t first = monitor().portHandle();
+
+    sim->hangUp();
+    main().Timer2Timer();
+    EXPECT_EQ(panel(0), QStringLiteral("connect: fail"));
+    EXPECT_EQ(ui().StatusBar1->color(), red);
+    EXPECT_TRUE(monitor().timer1()->isActive());
+    // While it is away, every tick fails as against a silent controller.
+    for (int tick = 0; tick < 12; ++tick) {
+        if (monitor().timer1()->isActive())
+            main().Timer1Timer();
+        else
+            main().Timer2Timer();
+        EXPECT_EQ(panel(0), QStringLiteral("connect: fail")) << tick;
+        EXPECT_NE(monitor().timer1()->isActive(), monitor().timer2()->isActive()) << tick;
+    }
+    EXPECT_TRUE(dialogs->texts().isEmpty());
+    EXPECT_TRUE(monitor().portOpen());
+
+    // Plugged in again: a new device behind the same name.
+    sim = std::make_unique<ctrlsim::PtySimulator>();
+    setController(0x0B02, {0x0010});
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(sim->path()), link));
+    if (monitor().timer2()->isActive())
+        main().Timer2Timer();
+    connectTick();
+    EXPECT_EQ(panel(0), QStringLiteral("connect: yes"));
+    EXPECT_EQ(panel(1), QStringLiteral("St-code:0B02"));
+    EXPECT_EQ(ui().StatusBar1->color(), StatusBar::buttonFace());
+    EXPECT_NE(monitor().portHandle(), first);
+    EXPECT_EQ(FakeWindow::calls().count(QStringLiteral("resolve anzeige1")), 2);
+    pollTick();
+    EXPECT_EQ(panel(0), QStringLiteral("connect: yes"));
+    EXPECT_EQ(FakeWindow::calls().count(QStringLiteral("read anzeige1")), 2);
+
+    // "Close sio" closes the new port.
+    main().Button2Click();
+    EXPECT_EQ(kestro_synchronisation(monitor().portHandle()), KESTRO_NO_PORT);
 }
 
 TEST_F(Monitor, TypedDevicePathOpensAsTyped) {

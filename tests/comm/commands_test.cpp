@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -157,6 +158,14 @@ class Kestro : public testing::Test {
         }
         sim.clearLog();
     }
+    // Opens the port again with this step size, as KESTRO_STEP gives it.
+    void reopenWithStep(const char* step) {
+        setenv("KESTRO_STEP", step, 1);
+        kestro_close(handle);
+        handle = kestro_open(sim.path().c_str(), 115200);
+        unsetenv("KESTRO_STEP");
+        ASSERT_GT(handle, 0);
+    }
     ctrlsim::PtySimulator sim;
     int32_t handle = 0;
 };
@@ -189,6 +198,57 @@ TEST_P(KestroCommand, UnknownHandleSendsNothingAndLeavesOutputAlone) {
     EXPECT_EQ(c.call(handle + 1000, out), KESTRO_NO_PORT);
     EXPECT_TRUE(out.untouched());
     EXPECT_TRUE(sim.log().empty());
+}
+
+// The whole request in one block. A single reply that never comes fails the
+// command wherever it is missing, a checked position or a data byte, and no
+// output shows a wrong value. A reply that comes late but within the block's
+// time-out is waited for; one that misses the time-out fails the command.
+TEST_P(KestroCommand, InOneBlockALostReplyFailsAndALateOneIsWaitedFor) {
+    const Command& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(reopenWithStep("100"));
+    Out good;
+    ASSERT_EQ(c.call(handle, good), KESTRO_OK);
+    // The table length read stores whatever came at its echo position when it
+    // fails; its caller looks only at the result.
+    const bool keepsEcho = std::string_view(c.name) == "adress_length_read";
+    auto noWrongValue = [&](const Out& o) {
+        return o.untouched() || (o.onlyWidth(c.width) && (keepsEcho || o.value(c.width) == 0));
+    };
+    for (std::size_t k = 0; k < c.frame.size(); ++k) {
+        sim.dropReply(k);
+        Out o;
+        EXPECT_EQ(c.call(handle, o), KESTRO_TRANSACTION) << "reply " << k << " lost";
+        EXPECT_TRUE(noWrongValue(o)) << "reply " << k << " lost";
+    }
+
+    // Late after the replies before it, as when an adapter hands a block over
+    // in two batches: longer than a gap between bytes, within the time-out.
+    // Three tries, as a busy machine may stretch the 7 ms past the time-out.
+    const std::size_t middle = c.frame.size() / 2;
+    Out late;
+    int32_t result = KESTRO_TRANSACTION;
+    for (int attempt = 0; attempt < 3 && result != KESTRO_OK; ++attempt) {
+        std::this_thread::sleep_for(30ms);
+        late = Out();
+        sim.delayReply(middle, 7ms);
+        sim.clearLog();
+        result = c.call(handle, late);
+    }
+    EXPECT_EQ(result, KESTRO_OK) << "reply " << middle << " 7 ms late";
+    EXPECT_EQ(sim.log(), c.frame);
+    EXPECT_EQ(late.value(c.width), good.value(c.width));
+    EXPECT_TRUE(late.onlyWidth(c.width));
+
+    sim.delayReply(middle, 60ms);
+    Out tooLate;
+    EXPECT_EQ(c.call(handle, tooLate), KESTRO_TRANSACTION) << "reply " << middle << " 60 ms late";
+    EXPECT_TRUE(noWrongValue(tooLate));
+    // The late bytes are gone by the next command.
+    std::this_thread::sleep_for(80ms);
+    Out after;
+    EXPECT_EQ(c.call(handle, after), KESTRO_OK);
+    EXPECT_EQ(after.value(c.width), good.value(c.width));
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, KestroCommand, testing::ValuesIn(commands()),
@@ -501,11 +561,49 @@ TEST_F(Kestro, BlocksToABurstDroppingControllerFailAndNeverReadWrong) {
         for (uint16_t sample : channel)
             ASSERT_EQ(sample, 0xA5A5);
 
+    // Writes in blocks fail as well.
+    EXPECT_EQ(kestro_int_write(handle, 0x0300, 0x0BCD), KESTRO_TRANSACTION);
+    EXPECT_EQ(kestro_float_write(handle, 0x0300, 2.5f), KESTRO_TRANSACTION);
+
     // Byte by byte the same controller is read right.
     const Tally single = readAll("1");
     EXPECT_EQ(single.wrong, 0);
     EXPECT_EQ(single.failed, 0);
     EXPECT_EQ(single.ok, 12);
+}
+
+// An adapter that holds replies for 8 ms hands a block of 100 over in two
+// batches, 8 ms apart. The read-out waits for the second batch of each block.
+TEST_F(Kestro, ReadOutInBlocksThroughASlowAdapter) {
+    sim.withController([](ctrlsim::Controller& c) {
+        c.setWord(0x0600, 0x2222);
+        c.setWord(0x0700, 0xF333);
+        c.setWord(0x0800, 0x0481);
+    });
+    ASSERT_EQ(kestro_trigger(handle, 0x0600, 1, 0, 0x0000), KESTRO_OK);
+    ASSERT_EQ(kestro_graphik_start(handle, 0x0600, 0x0700, 0x0800), KESTRO_OK);
+    uint8_t ready = 0;
+    for (int i = 0; i < 200 && ready != 0xFD; ++i) {
+        std::this_thread::sleep_for(10ms);
+        (void)kestro_graphik_bereit(handle, &ready);
+    }
+    ASSERT_EQ(ready, 0xFD);
+
+    sim.setLineBaud(115200);
+    sim.setLatency(8ms);
+    ASSERT_NO_FATAL_FAILURE(reopenWithStep("100"));
+    uint16_t ch[3][200] = {};
+    int32_t result = KESTRO_TRANSACTION;
+    for (int attempt = 0; attempt < 2 && result != KESTRO_OK; ++attempt) {
+        (void)kestro_graphik_bereit(handle, &ready);
+        result = kestro_graphik_read(handle, ch[0], ch[1], ch[2]);
+    }
+    ASSERT_EQ(result, KESTRO_OK);
+    for (int j = 0; j < 200; ++j) {
+        ASSERT_EQ(ch[0][j], 0x2222) << j;
+        ASSERT_EQ(ch[1][j], 0xF333) << j;
+        ASSERT_EQ(ch[2][j], 0x0481) << j;
+    }
 }
 
 // Through a USB adapter's latency, blocks read the same values as single bytes.

@@ -41,12 +41,17 @@ TEST(KestroPortTable, NinthInitFindsNoSlot) {
     EXPECT_EQ(handles.size(), 8u);
     EXPECT_EQ(kestro_init(sims[8]->path().c_str(), 115200), KESTRO_NO_SLOT);
     EXPECT_EQ(kestro_init_rsus(sims[8]->path().c_str()), KESTRO_NO_SLOT);
-    // Closing frees no slot.
+    // A closed port's slot takes the next port; then all eight are open again.
     EXPECT_EQ(kestro_close(*handles.begin()), KESTRO_OK);
-    EXPECT_EQ(kestro_init(sims[8]->path().c_str(), 115200), KESTRO_NO_SLOT);
+    const int32_t ninth = kestro_init(sims[8]->path().c_str(), 115200);
+    ASSERT_GT(ninth, 0);
+    sims[8]->clearLog();
+    EXPECT_TRUE(answers(ninth));
+    EXPECT_EQ(sims[8]->log().size(), 10u);
+    EXPECT_EQ(kestro_init_rsus(sims[0]->path().c_str()), KESTRO_NO_SLOT);
 }
 
-TEST(KestroPortTable, FailedOpensUseUpSlots) {
+TEST(KestroPortTable, FailedOpensUseUpEmptySlotsFirst) {
     Sim sim, spare;
     const int32_t h = kestro_init(sim.path().c_str(), 115200);
     ASSERT_GT(h, 0);
@@ -54,8 +59,53 @@ TEST(KestroPortTable, FailedOpensUseUpSlots) {
     EXPECT_EQ(kestro_init(sim.path().c_str(), 115200), KESTRO_OPEN_FAILED);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(kestro_init(kMissing, 115200), KESTRO_OPEN_FAILED);
-    EXPECT_EQ(kestro_init(spare.path().c_str(), 115200), KESTRO_NO_SLOT);
+    // Every slot is used; slot 2 holds the first closed port object.
+    const int32_t second = kestro_init(spare.path().c_str(), 115200);
+    ASSERT_GT(second, 0);
     EXPECT_TRUE(answers(h));
+    EXPECT_TRUE(answers(second));
+    // The six failed objects stay reusable, also after a failure of their own.
+    EXPECT_EQ(kestro_init(kMissing, 115200), KESTRO_OPEN_FAILED);
+    Sim third;
+    EXPECT_GT(kestro_init(third.path().c_str(), 115200), 0);
+}
+
+// With every slot used, init takes the first slot in order whose port is
+// closed: kestro_open, which works on slot 1, then finds the new port there.
+TEST(KestroPortTable, InitWithEverySlotUsedTakesTheFirstClosedSlot) {
+    std::vector<std::unique_ptr<Sim>> sims;
+    for (int i = 0; i < 11; ++i)
+        sims.push_back(std::make_unique<Sim>());
+    std::vector<int32_t> handles;
+    for (int i = 0; i < 8; ++i) {
+        handles.push_back(kestro_init(sims[i]->path().c_str(), 115200));
+        ASSERT_GT(handles.back(), 0) << i;
+    }
+    ASSERT_EQ(kestro_close(handles[2]), KESTRO_OK);
+    ASSERT_EQ(kestro_close(handles[0]), KESTRO_OK);
+
+    const int32_t inFirst = kestro_init(sims[8]->path().c_str(), 115200);
+    ASSERT_GT(inFirst, 0);
+    EXPECT_EQ(kestro_open(sims[10]->path().c_str(), 115200), inFirst);
+    const int32_t inThird = kestro_init_rsus(sims[9]->path().c_str());
+    ASSERT_GT(inThird, 0);
+    sims[9]->clearLog();
+    EXPECT_EQ(kestro_rsus_start(), KESTRO_OK) << "a reused slot serves as the rsus port too";
+    EXPECT_EQ(sims[9]->log().size(), 2u);
+    EXPECT_EQ(kestro_init(sims[10]->path().c_str(), 115200), KESTRO_NO_SLOT);
+    for (int32_t h : {inFirst, inThird, handles[1], handles[7]})
+        EXPECT_TRUE(answers(h)) << h;
+}
+
+// What a monitor does at every "Close sio" and "Open sio": it never runs out.
+TEST(KestroPortTable, CloseAndInitAgainWorksWithoutEnd) {
+    Sim sim;
+    for (int cycle = 0; cycle < 12; ++cycle) {
+        const int32_t h = kestro_init(sim.path().c_str(), 9600);
+        ASSERT_GT(h, 0) << "cycle " << cycle;
+        EXPECT_TRUE(answers(h)) << "cycle " << cycle;
+        ASSERT_EQ(kestro_close(h), KESTRO_OK);
+    }
 }
 
 TEST(KestroPortTable, CloseTwiceAndTheOldHandle) {
@@ -171,6 +221,36 @@ TEST(KestroPortTable, RsusCommandsUseTheRsusPort) {
 
     ASSERT_EQ(kestro_close(h), KESTRO_OK);
     EXPECT_EQ(kestro_rsus_start(), KESTRO_NO_PORT);
+}
+
+TEST(KestroPortTable, HangupReadTellsAGoneDeviceFromASilentOne) {
+    Sim sim;
+    const int32_t h = kestro_init(sim.path().c_str(), 115200);
+    ASSERT_GT(h, 0);
+    uint8_t gone = 7;
+    sim.clearLog();
+    EXPECT_EQ(kestro_hangup_read(h, &gone), KESTRO_OK);
+    EXPECT_EQ(gone, 0);
+    EXPECT_TRUE(sim.log().empty()) << "the query sends nothing";
+
+    sim.setSilent(true);
+    EXPECT_FALSE(answers(h));
+    gone = 7;
+    EXPECT_EQ(kestro_hangup_read(h, &gone), KESTRO_OK);
+    EXPECT_EQ(gone, 0) << "silent, but there";
+
+    sim.hangUp();
+    EXPECT_FALSE(answers(h));
+    EXPECT_EQ(kestro_hangup_read(h, &gone), KESTRO_OK);
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(kestro_hangup_read(h, nullptr), KESTRO_OK);
+
+    gone = 7;
+    EXPECT_EQ(kestro_hangup_read(h + 1000, &gone), KESTRO_NO_PORT);
+    EXPECT_EQ(gone, 7);
+    ASSERT_EQ(kestro_close(h), KESTRO_OK);
+    EXPECT_EQ(kestro_hangup_read(h, &gone), KESTRO_NO_PORT);
+    EXPECT_EQ(gone, 7);
 }
 
 TEST(KestroPortTable, VersionWithoutAnyPort) {

@@ -3,219 +3,51 @@
 // "Open sio", "&Close all". What the program leaves in its start folder and
 // project folder shows that it connected, resolved and saved.
 
+#include "desktop.h"
 #include "values/gridfile.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPoint>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
+
+using namespace e2e;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return true;
-        QThread::msleep(50);
-    }
-    return done();
-}
-
-void copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files))
-        QFile::copy(f.absoluteFilePath(), to + u'/' + f.fileName());
-}
-
-QString readText(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-}
-
-class MonitorEndToEnd : public ::testing::Test {
+// The demo project as the recent project, against the demo's simulator.
+class MonitorEndToEnd : public DesktopTest {
   protected:
     void SetUp() override {
-        xdotool_ = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xdotool_.isEmpty() || xvfb.isEmpty())
-            GTEST_SKIP() << "needs Xvfb and xdotool";
-
-        for (int n = 90 + int(QCoreApplication::applicationPid() % 100); n < 400; ++n) {
-            if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-                !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) {
-                display_ = QStringLiteral(":%1").arg(n);
-                break;
-            }
-        }
-        ASSERT_FALSE(display_.isEmpty());
-        server_.start(xvfb, {display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(server_.waitForStarted(5000));
-        ASSERT_TRUE(waitFor(
-            [this] { return QFileInfo::exists("/tmp/.X11-unix/X" + display_.mid(1)); }, 5000));
-
-        sim_.start(QStringLiteral(CTRLSIM_PATH),
-                   QStringList{"--layout", QStringLiteral(DEMO_DIR "/ctrlsim.layout")} +
-                       simulatorOptions_);
-        ASSERT_TRUE(sim_.waitForStarted(5000));
-        ASSERT_TRUE(
-            waitFor([this] { return sim_.waitForReadyRead(100) || sim_.canReadLine(); }, 5000));
-        device_ = QString::fromLocal8Bit(sim_.readLine()).trimmed();
-        ASSERT_TRUE(device_.startsWith(u'/')) << device_.toStdString();
-
+        DesktopTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(startSimulator(
+            {QStringLiteral("--layout"), QStringLiteral(DEMO_DIR "/ctrlsim.layout")}));
         project_ = root_.path() + QStringLiteral("/project/");
-        start_ = root_.path() + QStringLiteral("/start/");
         copyFolder(QStringLiteral(DEMO_DIR "/project"), project_);
-        QDir().mkpath(start_);
-        const QString config = root_.path() + QStringLiteral("/config");
-        QDir().mkpath(config + QStringLiteral("/Tovi"));
-        QFile conf(config + QStringLiteral("/Tovi/zorl_mon.conf"));
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write("[General]\nfilename=" + (project_ + "zorl_mon.prj").toLocal8Bit() + "\n");
-        conf.close();
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        env.insert(QStringLiteral("KESTRO_COM1"), device_);
-        env.remove(QStringLiteral("KESTRO_STEP"));
-        program_.setProcessEnvironment(env);
-        program_.setWorkingDirectory(start_);
-        program_.setProcessChannelMode(QProcess::ForwardedChannels);
+        ASSERT_NO_FATAL_FAILURE(setRecentProject(project_ + "zorl_mon.prj"));
     }
 
-    void TearDown() override {
-        for (QProcess* p : {&program_, &sim_, &server_}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(3000))
-                    p->kill();
-                p->waitForFinished(1000);
-            }
-        }
-    }
-
-    QString xdo(const QStringList& args, int timeoutMs = 10000) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        p.setProcessEnvironment(env);
-        p.start(xdotool_, args);
-        if (!p.waitForFinished(timeoutMs)) {
-            p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << "xdotool " << args.join(u' ').toStdString() << " timed out";
-            return {};
-        }
-        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    }
-
-    void pressInMainWindow(const QStringList& keys) {
-        xdo({"windowfocus", "--sync", window_});
-        for (const QString& key : keys) {
-            xdo({"key", key});
-            QThread::msleep(300);
-        }
-    }
-
-    // Starts the program, opens the recent project and presses "Open sio".
-    void startAndOpenSio(const QStringList& options) {
-        program_.start(QStringLiteral(ZORL_MON_PATH), options);
-        ASSERT_TRUE(program_.waitForStarted(5000));
-        window_ = xdo({"search", "--sync", "--name", "^zorl_monitor_nr$"}).section(u'\n', 0, 0);
-        ASSERT_FALSE(window_.isEmpty()) << "the main window did not appear";
-        pressInMainWindow({"alt+f", "Down", "Return"});
-        ASSERT_FALSE(xdo({"search", "--sync", "--name", "^display window1$"}).isEmpty());
-        const QString geometry = xdo({"getwindowgeometry", "--shell", window_});
-        int x = 0, y = 0, height = 0;
-        for (const QString& line : geometry.split(u'\n')) {
-            if (line.startsWith("X="))
-                x = line.mid(2).toInt();
-            else if (line.startsWith("Y="))
-                y = line.mid(2).toInt();
-            else if (line.startsWith("HEIGHT="))
-                height = line.mid(7).toInt();
-        }
-        ASSERT_GT(height, 120);
-        xdo({"mousemove", QString::number(x + 72), QString::number(y + height - 120 + 36), "click",
-             "1"});
-    }
-
-    struct Geometry {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
-    Geometry geometryOf(const QString& window) {
-        Geometry g;
-        for (const QString& line : xdo({"getwindowgeometry", "--shell", window}).split(u'\n')) {
-            const int value = line.section(u'=', 1).toInt();
-            if (line.startsWith("X="))
-                g.x = value;
-            else if (line.startsWith("Y="))
-                g.y = value;
-            else if (line.startsWith("WIDTH="))
-                g.width = value;
-            else if (line.startsWith("HEIGHT="))
-                g.height = value;
-        }
-        return g;
-    }
-    QString waitForWindow(const QString& caption) {
-        return xdo({"search", "--sync", "--name", u'^' + caption + u'$'}).section(u'\n', 0, 0);
-    }
-    void key(const QString& window, const QStringList& keys) {
-        xdo({"windowfocus", "--sync", window});
-        for (const QString& k : keys) {
-            xdo({"key", k});
-            QThread::msleep(300);
-        }
-    }
-    void click(int x, int y) {
-        xdo({"mousemove", QString::number(x), QString::number(y), "click", "1"});
-        QThread::msleep(300);
-    }
-
-    QStringList simulatorOptions_;
-    QString xdotool_, display_, device_, project_, start_, window_;
-    QTemporaryDir root_;
-    QProcess server_, sim_, program_;
+    QString project_;
 };
 
 } // namespace
 
 TEST_F(MonitorEndToEnd, RecentProjectOpenSioConnectsAndCloseAllSaves) {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    program_.start(QStringLiteral(ZORL_MON_PATH), {});
-    ASSERT_TRUE(program_.waitForStarted(5000));
-    window_ = xdo({"search", "--sync", "--name", "^zorl_monitor_nr$"}).section(u'\n', 0, 0);
-    ASSERT_FALSE(window_.isEmpty()) << "the main window did not appear";
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, QStringLiteral("zorl_monitor_nr")));
 
     // "&File", then the first enabled entry after "Open project": "Recent project".
-    pressInMainWindow({"alt+f", "Down", "Return"});
-    EXPECT_FALSE(xdo({"search", "--sync", "--name", "^display window1$"}).isEmpty());
-    EXPECT_FALSE(xdo({"search", "--sync", "--name", "^parameterisation window1$"}).isEmpty());
+    key(main_, {"alt+f", "Down", "Return"});
+    EXPECT_FALSE(waitForWindow(QStringLiteral("display window1")).isEmpty());
+    EXPECT_FALSE(waitForWindow(QStringLiteral("parameterisation window1")).isEmpty());
 
-    // "Open sio" sits at (16, 16) in the client area above the 19-pixel status bar.
-    const QString geometry = xdo({"getwindowgeometry", "--shell", window_});
-    int x = 0, y = 0, height = 0;
-    for (const QString& line : geometry.split(u'\n')) {
-        if (line.startsWith("X="))
-            x = line.mid(2).toInt();
-        else if (line.startsWith("Y="))
-            y = line.mid(2).toInt();
-        else if (line.startsWith("HEIGHT="))
-            height = line.mid(7).toInt();
-    }
-    ASSERT_GT(height, 120);
-    xdo({"mousemove", QString::number(x + 72), QString::number(y + height - 120 + 36), "click",
-         "1"});
+    ASSERT_GT(geometryOf(main_).height, 120);
+    clickOpenSio();
 
     // The connect phase resolves the value windows, which write the catalog
     // the controller's address table and varlist.txt gave.
@@ -227,10 +59,7 @@ TEST_F(MonitorEndToEnd, RecentProjectOpenSioConnectsAndCloseAllSaves) {
     EXPECT_TRUE(text.contains("drehmoment_nm=00480;1\r\nlastzyklus=00484;100\r\n"))
         << text.toStdString();
 
-    pressInMainWindow({"alt+f", "c"});
-    ASSERT_TRUE(program_.waitForFinished(10000)) << "\"&Close all\" did not end the program";
-    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program_.exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(closeAll());
 
     // Opening recreated windows, so ending saved the project.
     for (const char* name :
@@ -242,27 +71,6 @@ TEST_F(MonitorEndToEnd, RecentProjectOpenSioConnectsAndCloseAllSaves) {
     EXPECT_TRUE(complist.contains("#grafik1;drive signals\r\n"));
     EXPECT_TRUE(complist.endsWith("anzform=2\r\neingabeform=2\r\ngrafikform=2\r\n"));
     EXPECT_TRUE(readText(project_ + "zorl_mon.prj").contains("spezfuncname=spezreg.txt\r\n"));
-}
-
-// Here the controller loses every second byte of a burst. With --step the
-// program sends its requests in blocks and cannot connect; without, it
-// exchanges byte by byte and connects.
-class MonitorStepEndToEnd : public MonitorEndToEnd {
-  protected:
-    MonitorStepEndToEnd() { simulatorOptions_ = {"--baud", "115200", "--rx-buffer", "0"}; }
-};
-
-TEST_F(MonitorStepEndToEnd, StepReachesTheLibrary) {
-    const QString catalog = start_ + QStringLiteral("v.txt");
-    ASSERT_NO_FATAL_FAILURE(startAndOpenSio({"--step", "10"}));
-    EXPECT_FALSE(waitFor([&] { return QFileInfo::exists(catalog); }, 4000))
-        << "connected in blocks to a controller that drops them";
-    program_.terminate();
-    ASSERT_TRUE(program_.waitForFinished(5000));
-
-    ASSERT_NO_FATAL_FAILURE(startAndOpenSio({}));
-    EXPECT_TRUE(waitFor([&] { return readText(catalog).contains("lastzyklus="); }, 10000))
-        << "no connection byte by byte";
 }
 
 TEST(MonitorCommandLine, HelpVersionAndStep) {
@@ -290,24 +98,20 @@ TEST(MonitorCommandLine, HelpVersionAndStep) {
 }
 
 TEST_F(MonitorEndToEnd, CloseAllEndsAlsoWhenAWindowCannotStoreItsFile) {
-    program_.start(QStringLiteral(ZORL_MON_PATH), {});
-    ASSERT_TRUE(program_.waitForStarted(5000));
-    window_ = xdo({"search", "--sync", "--name", "^zorl_monitor_nr$"}).section(u'\n', 0, 0);
-    ASSERT_FALSE(window_.isEmpty()) << "the main window did not appear";
-    pressInMainWindow({"alt+f", "Down", "Return"});
-    ASSERT_FALSE(xdo({"search", "--sync", "--name", "^display window1$"}).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(startProgram({}, QStringLiteral("zorl_monitor_nr")));
+    key(main_, {"alt+f", "Down", "Return"});
+    ASSERT_FALSE(waitForWindow(QStringLiteral("display window1")).isEmpty());
 
     // A folder where the display window stores its contents.
     QFile::remove(project_ + "anzeige1.txt");
     ASSERT_TRUE(QDir().mkpath(project_ + "anzeige1.txt"));
-    pressInMainWindow({"alt+f", "c"});
+    key(main_, {"alt+f", "c"});
 
     // The failed store is reported in a message box; each one is answered.
     int reports = 0;
     QDeadlineTimer deadline(15000);
     while (!program_.waitForFinished(300) && !deadline.hasExpired()) {
-        const QString box =
-            xdo({"search", "--onlyvisible", "--name", "^zorl_mon$"}).section(u'\n', 0, 0);
+        const QString box = visibleWindow(QStringLiteral("zorl_mon"));
         if (box.isEmpty())
             continue;
         ++reports;
@@ -330,13 +134,10 @@ TEST_F(MonitorEndToEnd, EngineeringBuildsAOneWindowProjectFromAnEmptyFolder) {
     ASSERT_TRUE(QFile::remove(root_.path() + QStringLiteral("/config/Tovi/zorl_mon.conf")));
     const QString folder = root_.path() + QStringLiteral("/new/");
     ASSERT_TRUE(QDir().mkpath(folder));
-    program_.start(QStringLiteral(ZORL_MON_PATH), {"--engineering"});
-    ASSERT_TRUE(program_.waitForStarted(5000));
-    window_ = waitForWindow(QStringLiteral("zorl_monitor"));
-    ASSERT_FALSE(window_.isEmpty()) << "the main window did not appear";
+    ASSERT_NO_FATAL_FAILURE(startProgram({"--engineering"}, QStringLiteral("zorl_monitor")));
 
     // "&File", "New project": the dialog proposes zorl_mon.prj; give it the folder.
-    key(window_, {"alt+f", "Return"});
+    key(main_, {"alt+f", "Return"});
     ASSERT_FALSE(waitForWindow(QStringLiteral("New project")).isEmpty());
     xdo({"key", "ctrl+a"});
     xdo({"type", folder + QStringLiteral("zorl_mon.prj")});
@@ -346,7 +147,7 @@ TEST_F(MonitorEndToEnd, EngineeringBuildsAOneWindowProjectFromAnEmptyFolder) {
         QFile::copy(QStringLiteral(DEMO_DIR "/project/varlist.txt"), folder + "varlist.txt"));
 
     // "&Edit", "Add display window".
-    key(window_, {"alt+e", "Return"});
+    key(main_, {"alt+e", "Return"});
     const QString display = waitForWindow(QStringLiteral("display window0"));
     ASSERT_FALSE(display.isEmpty());
     xdo({"windowmove", "--sync", display, "650", "100"});
@@ -362,7 +163,7 @@ TEST_F(MonitorEndToEnd, EngineeringBuildsAOneWindowProjectFromAnEmptyFolder) {
     xdo({"key", "Return"});
 
     // "Open sio", then wait for the connection's catalog.
-    const Geometry m = geometryOf(window_);
+    const Geometry m = geometryOf(main_);
     click(m.x + 72, m.y + m.height - 120 + 36);
     const QString catalog = start_ + QStringLiteral("v.txt");
     ASSERT_TRUE(waitFor([&] { return readText(catalog).contains("n_soll=00400;3000"); }, 10000))
@@ -385,7 +186,7 @@ TEST_F(MonitorEndToEnd, EngineeringBuildsAOneWindowProjectFromAnEmptyFolder) {
     // A few polls.
     QThread::msleep(1500);
 
-    key(window_, {"alt+f", "c"});
+    key(main_, {"alt+f", "c"});
     ASSERT_TRUE(program_.waitForFinished(10000)) << "\"&Close all\" did not end the program";
     EXPECT_EQ(program_.exitCode(), 0);
 

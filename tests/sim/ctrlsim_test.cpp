@@ -21,7 +21,7 @@ extern char** environ;
 
 namespace {
 
-// Runs ctrlsim with its stdout on a pipe.
+// Runs ctrlsim with its stdout and stderr on pipes.
 class Program {
   public:
     explicit Program(std::vector<std::string> args) {
@@ -30,16 +30,21 @@ class Program {
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        int p[2];
+        int p[2], e[2];
         EXPECT_EQ(::pipe(p), 0);
+        EXPECT_EQ(::pipe(e), 0);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, p[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, e[1], 2);
         posix_spawn_file_actions_addclose(&actions, p[0]);
+        posix_spawn_file_actions_addclose(&actions, e[0]);
         EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(p[1]);
+        ::close(e[1]);
         out_ = p[0];
+        err_ = e[0];
     }
     ~Program() {
         if (pid_ > 0) {
@@ -47,7 +52,12 @@ class Program {
             ::waitpid(pid_, nullptr, 0);
         }
         ::close(out_);
+        ::close(err_);
     }
+
+    // What the program wrote there, up to its end.
+    std::string allOut() { return drain(out_); }
+    std::string allErr() { return drain(err_); }
 
     std::string firstLine() {
         std::string line;
@@ -71,8 +81,19 @@ class Program {
     }
 
   private:
+    static std::string drain(int fd) {
+        std::string text;
+        char buf[256];
+        pollfd p{fd, POLLIN, 0};
+        ssize_t n = 0;
+        while (::poll(&p, 1, 5000) == 1 && (n = ::read(fd, buf, sizeof buf)) > 0)
+            text.append(buf, std::size_t(n));
+        return text;
+    }
+
     pid_t pid_ = -1;
     int out_ = -1;
+    int err_ = -1;
 };
 
 int exchange(int fd, uint8_t b) {
@@ -146,6 +167,30 @@ TEST(CtrlsimProgram, RefusesBadStarts) {
         EXPECT_EQ(sim.wait(), 2) << args.back();
     }
     fs::remove_all(dir);
+}
+
+TEST(CtrlsimProgram, HelpIsAnAnswerAndABadOptionAComplaint) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        bool usageOnStdout; // else on stderr, with stdout empty
+    };
+    for (const Case& c :
+         {Case{{"--help"}, 0, true}, Case{{"-h"}, 0, true},
+          Case{{"--baud", "9600", "--help"}, 0, true}, Case{{"--bogus", "1"}, 2, false},
+          Case{{"--help", "--bogus"}, 0, true}, Case{{"--baud", "x", "--help"}, 2, false}}) {
+        std::string name;
+        for (const std::string& a : c.args)
+            name += a + ' ';
+        Program sim(c.args);
+        EXPECT_EQ(sim.wait(), c.exitCode) << name;
+        const std::string out = sim.allOut(), err = sim.allErr();
+        EXPECT_EQ(out.rfind("usage: ctrlsim [--layout FILE]", 0) == 0, c.usageOnStdout)
+            << name << "stdout: " << out;
+        EXPECT_EQ(err.rfind("usage: ctrlsim [--layout FILE]", 0) == 0, !c.usageOnStdout)
+            << name << "stderr: " << err;
+        EXPECT_TRUE(c.usageOnStdout ? err.empty() : out.empty()) << name;
+    }
 }
 
 TEST(CtrlsimProgram, EmulatesAnAdapterAndASmallReceiveBuffer) {
