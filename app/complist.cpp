@@ -54,7 +54,8 @@ std::optional<Complist::Window> Complist::parseSection(const QStringList& sectio
 
 std::optional<WindowKind> Complist::kindOfName(const QString& name) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    for (WindowKind kind : {WindowKind::Display, WindowKind::Parameter, WindowKind::Graphic}) {
+    for (WindowKind kind :
+         {WindowKind::Display, WindowKind::Parameter, WindowKind::Graphic, WindowKind::Trend}) {
         const QString prefix = WindowNames::namePrefix(kind);
         if (name.startsWith(prefix) && digits.match(name.mid(prefix.size())).hasMatch())
             return kind;
@@ -69,8 +70,11 @@ Complist::Counters Complist::counters(const QStringList& lastSection) {
         const auto value = text ? parseIntText(*text) : std::nullopt;
         return value ? *value : 1;
     };
-    return {counter(WindowKind::Display), counter(WindowKind::Parameter),
-            counter(WindowKind::Graphic)};
+    Counters c{counter(WindowKind::Display), counter(WindowKind::Parameter),
+               counter(WindowKind::Graphic), std::nullopt};
+    if (keys.value(WindowNames::counterKey(WindowKind::Trend)))
+        c.trend = counter(WindowKind::Trend);
+    return c;
 }
 
 QStringList Complist::sectionLines(const Window& w) {
@@ -86,7 +90,11 @@ QStringList Complist::sectionLines(const Window& w) {
 }
 
 QStringList Complist::counterLines(const Counters& c) {
-    return {WindowNames::counterKey(WindowKind::Display) + u'=' + QString::number(c.display),
-            WindowNames::counterKey(WindowKind::Parameter) + u'=' + QString::number(c.parameter),
-            WindowNames::counterKey(WindowKind::Graphic) + u'=' + QString::number(c.graphic)};
+    QStringList lines{
+        WindowNames::counterKey(WindowKind::Display) + u'=' + QString::number(c.display),
+        WindowNames::counterKey(WindowKind::Parameter) + u'=' + QString::number(c.parameter),
+        WindowNames::counterKey(WindowKind::Graphic) + u'=' + QString::number(c.graphic)};
+    if (c.trend)
+        lines << WindowNames::counterKey(WindowKind::Trend) + u'=' + QString::number(*c.trend);
+    return lines;
 }

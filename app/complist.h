@@ -22,6 +22,9 @@ class Complist {
         int display = 1;
         int parameter = 1;
         int graphic = 1;
+        // Only a project that has had trend windows stores this counter, so
+        // that one without them is written as it always was.
+        std::optional<int> trend;
     };
 
     // Splits the lines into sections. A line beginning with "#" starts a new

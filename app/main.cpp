@@ -1,4 +1,6 @@
+#include "connectionmonitor.h"
 #include "programforms.h"
+#include "tmainform.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -23,6 +25,12 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Engineering mode: build and change projects in the program itself "
                        "(new project, adding windows, the variable lists)."));
     parser.addOption(engineering);
+    const QCommandLineOption poll(
+        QStringLiteral("poll"),
+        QStringLiteral("Engineering mode: the poll tick that reads the value and trend windows, "
+                       "in milliseconds (10 to 1000, default 100)."),
+        QStringLiteral("MS"));
+    parser.addOption(poll);
     parser.addPositionalArgument(
         QStringLiteral("files"),
         QStringLiteral("Graph data files (.gda) to open, each in a recording window of its own."),
@@ -38,7 +46,20 @@ int main(int argc, char* argv[]) {
         }
         qputenv("KESTRO_STEP", QByteArray::number(n));
     }
+    int pollMs = 0;
+    if (parser.isSet(poll)) {
+        bool ok = false;
+        pollMs = parser.value(poll).toInt(&ok);
+        if (!ok || pollMs < 10 || pollMs > 1000 || !parser.isSet(engineering)) {
+            std::fputs(
+                "zorl_mon: --poll takes a whole number from 10 to 1000, with --engineering\n",
+                stderr);
+            return 1;
+        }
+    }
     ProgramForms forms(parser.isSet(engineering));
+    if (pollMs)
+        forms.mainform().monitor().timer2()->setInterval(pollMs);
     // After the main window, so that the recordings come up in front of it.
     QTimer::singleShot(0, &app, [&] { forms.openRecordings(parser.positionalArguments()); });
     return forms.run();

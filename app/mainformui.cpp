@@ -137,6 +137,8 @@ void MainformUi::setupUi(QMainWindow* window) {
         entry(Bearbeiten1, window, "Parameterfensterhinzufgen1", "Add parameterisation window");
     Grafikfensterhinzufgen1 =
         entry(Bearbeiten1, window, "Grafikfensterhinzufgen1", "Add graphic window");
+    Trendfensterhinzufgen1 =
+        entry(Bearbeiten1, window, "Trendfensterhinzufgen1", "Add trend window");
 
     Fenster1 = menu(bar, "Fenster1", "&Window");
 

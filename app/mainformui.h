@@ -41,6 +41,7 @@ class MainformUi {
     QAction* Anzeigefensterhinzufgen1 = nullptr;
     QAction* Parameterfensterhinzufgen1 = nullptr;
     QAction* Grafikfensterhinzufgen1 = nullptr;
+    QAction* Trendfensterhinzufgen1 = nullptr;
     QMenu* Fenster1 = nullptr;
     QMenu* siointerface1 = nullptr;
     QAction* errorwithbeep1 = nullptr;

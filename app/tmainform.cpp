@@ -96,6 +96,8 @@ void Tmainform::connectUi() {
             &Tmainform::Parameterfensterhinzufgen1Click);
     connect(ui_.Grafikfensterhinzufgen1, &QAction::triggered, this,
             &Tmainform::Grafikfensterhinzufgen1Click);
+    connect(ui_.Trendfensterhinzufgen1, &QAction::triggered, this,
+            &Tmainform::Trendfensterhinzufgen1Click);
     connect(ui_.Beenden1, &QAction::triggered, this, &Tmainform::Beenden1Click);
     connect(ui_.variablen1, &QAction::triggered, this, &Tmainform::variablen1Click);
     connect(ui_.kestrohelp1, &QAction::triggered, this, &Tmainform::kestrohelp1Click);
@@ -148,9 +150,9 @@ void Tmainform::FormShow() {
     // The operator's configuration builds nothing: nothing enables these
     // again in this run. Engineering mode leaves them to their own rules.
     if (!engineering_) {
-        for (QAction* a :
-             {ui_.newProject1, ui_.closeproject1, ui_.Anzeigefensterhinzufgen1,
-              ui_.Grafikfensterhinzufgen1, ui_.Parameterfensterhinzufgen1, ui_.variablen1})
+        for (QAction* a : {ui_.newProject1, ui_.closeproject1, ui_.Anzeigefensterhinzufgen1,
+                           ui_.Grafikfensterhinzufgen1, ui_.Parameterfensterhinzufgen1,
+                           ui_.variablen1, ui_.Trendfensterhinzufgen1})
             a->setEnabled(false);
         ui_.Button3->setEnabled(false);
     }
@@ -406,7 +408,7 @@ void Tmainform::enableProjectEntries() {
     // file into whatever folder the last project left behind.
     const bool open = project_.active();
     for (QAction* a : {ui_.Anzeigefensterhinzufgen1, ui_.Parameterfensterhinzufgen1,
-                       ui_.Grafikfensterhinzufgen1})
+                       ui_.Grafikfensterhinzufgen1, ui_.Trendfensterhinzufgen1})
         a->setEnabled(open);
     ui_.Button3->setEnabled(open);
     // Any project may follow: opening or making one closes the open one first.
@@ -424,6 +426,10 @@ void Tmainform::Parameterfensterhinzufgen1Click() {
 
 void Tmainform::Grafikfensterhinzufgen1Click() {
     registry_->add(WindowKind::Graphic, project_.folder());
+}
+
+void Tmainform::Trendfensterhinzufgen1Click() {
+    registry_->add(WindowKind::Trend, project_.folder());
 }
 
 void Tmainform::variablen1Click() {
@@ -548,8 +554,14 @@ void Tmainform::resolveWindows() {
 }
 
 void Tmainform::readWindows() {
-    for (WorkingWindow* window : registry_->windows())
-        window->readValues();
+    // The trend windows sample after the value windows, whatever their order.
+    const QList<WorkingWindow*> windows = registry_->windows();
+    for (WorkingWindow* window : windows)
+        if (window->kind() != WindowKind::Trend)
+            window->readValues();
+    for (WorkingWindow* window : windows)
+        if (window->kind() == WindowKind::Trend)
+            window->readValues();
 }
 
 void Tmainform::markWindowsUnread() {

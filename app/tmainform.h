@@ -97,6 +97,7 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
     void Anzeigefensterhinzufgen1Click();
     void Parameterfensterhinzufgen1Click();
     void Grafikfensterhinzufgen1Click();
+    void Trendfensterhinzufgen1Click();
     void Beenden1Click();
     void variablen1Click();
     void kestrohelp1Click();

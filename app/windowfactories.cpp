@@ -5,6 +5,9 @@
 #ifdef ZORL_HAVE_VALUE_WINDOWS
 #include "values/valuewindowfactory.h"
 #endif
+#ifdef ZORL_HAVE_TREND_WINDOWS
+#include "trend/ttrendform.h"
+#endif
 #ifdef ZORL_HAVE_GRAPHIC_WINDOWS
 #include "graphs/tgrafikform.h"
 #include "graphs/tgrafikinitform.h"
@@ -19,6 +22,11 @@ void installWindowFactories(WindowRegistry& registry) {
 #ifdef ZORL_HAVE_GRAPHIC_WINDOWS
     registry.setFactory(WindowKind::Graphic, [](Shell& shell, QWidget* owner) -> WorkingWindow* {
         return new Tgrafikform(shell, owner);
+    });
+#endif
+#ifdef ZORL_HAVE_TREND_WINDOWS
+    registry.setFactory(WindowKind::Trend, [](Shell& shell, QWidget* owner) -> WorkingWindow* {
+        return new Ttrendform(shell, owner);
     });
 #endif
     (void)registry;

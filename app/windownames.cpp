@@ -13,6 +13,7 @@ constexpr KindNames kinds[] = {
     {"display window", "anzeige", "anzform"},
     {"parameterisation window", "eingabe", "eingabeform"},
     {"graphic window", "grafik", "grafikform"},
+    {"trend window", "trend", "trendform"},
 };
 
 const KindNames& namesOf(WindowKind kind) {

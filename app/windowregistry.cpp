@@ -48,17 +48,24 @@ int WindowRegistry::counter(WindowKind kind) const {
 
 void WindowRegistry::setCounter(WindowKind kind, int value) {
     counters_[slot(kind)] = value;
+    if (kind == WindowKind::Trend)
+        trendCounted_ = true;
 }
 
 Complist::Counters WindowRegistry::counters() const {
-    return {counter(WindowKind::Display), counter(WindowKind::Parameter),
-            counter(WindowKind::Graphic)};
+    Complist::Counters c{counter(WindowKind::Display), counter(WindowKind::Parameter),
+                         counter(WindowKind::Graphic), std::nullopt};
+    if (trendCounted_)
+        c.trend = counter(WindowKind::Trend);
+    return c;
 }
 
 void WindowRegistry::setCounters(const Complist::Counters& c) {
     setCounter(WindowKind::Display, c.display);
     setCounter(WindowKind::Parameter, c.parameter);
     setCounter(WindowKind::Graphic, c.graphic);
+    counters_[slot(WindowKind::Trend)] = c.trend.value_or(1);
+    trendCounted_ = c.trend.has_value();
 }
 
 WorkingWindow* WindowRegistry::create(WindowKind kind, const QString& name, const QString& caption,

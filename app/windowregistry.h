@@ -70,8 +70,10 @@ class WindowRegistry : public QObject {
     Shell& shell_;
     QWidget* owner_;
     QMenu* menu_;
-    std::array<WindowFactory, 3> factories_;
-    std::array<int, 3> counters_{0, 0, 0};
+    std::array<WindowFactory, 4> factories_;
+    std::array<int, 4> counters_{0, 0, 0, 0};
+    // Whether the project stores a trend window counter (see Complist::Counters).
+    bool trendCounted_ = false;
     QList<QPointer<QWidget>> windows_;
     // Component names, case-folded, for find(): a project of many windows
     // would otherwise search the whole list at every window it recreates.

@@ -1,5 +1,6 @@
 #include "common/dragsource.h"
 
+#include "common/inttext.h"
 #include "common/rowsource.h"
 
 #include <QDataStream>
@@ -48,4 +49,23 @@ std::optional<DragSource> fromMime(const QMimeData* mime) {
     if (in.status() != QDataStream::Ok)
         return std::nullopt;
     return source;
+}
+
+std::optional<DraggedVariable> draggedVariable(const DragSource& source) {
+    const QStringList& from = source.currentRow;
+    const bool grid = source.controlKind == QLatin1String("StringGrid");
+    if (grid && source.windowName == QLatin1String("varlistform")) {
+        // "nr.", "adress", "variable", "scaling value"
+        return DraggedVariable{from.value(2), from.value(1), from.value(3)};
+    }
+    if (grid && source.windowName == QLatin1String("zuvarlistform")) {
+        // "Address", "Variable", "Offset", "Extended name", "Scaling value"
+        const int32_t offset = parseIntTextOr(from.value(2).trimmed(), 0);
+        return DraggedVariable{from.value(1) + u'[' + QString::number(offset) +
+                                   QStringLiteral("].") + from.value(3),
+                               from.value(0), from.value(4)};
+    }
+    if (source.controlKind == QLatin1String("ValueListEditor"))
+        return DraggedVariable{from.value(0), from.value(1), QStringLiteral("1.00")};
+    return std::nullopt;
 }

@@ -23,6 +23,16 @@ DragSource identifyDragSource(QWidget* control);
 
 inline constexpr const char* dragSourceMimeType = "application/x-zorl-dragsource";
 
+// The variable a drag from one of the list windows carries: the variable
+// list, the additional variable list (name[offset].extended name) or the
+// special function register list. None from any other source.
+struct DraggedVariable {
+    QString name;
+    QString address;
+    QString scaling;
+};
+std::optional<DraggedVariable> draggedVariable(const DragSource& source);
+
 // The caller owns the result (QDrag takes it over).
 QMimeData* toMime(const DragSource& source);
 // nullopt when the data did not come from toMime().

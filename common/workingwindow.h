@@ -4,8 +4,9 @@
 
 class QWidget;
 
-// The three kinds of working window the main window owns.
-enum class WindowKind { Display, Parameter, Graphic };
+// The kinds of working window the main window owns. Trend windows come
+// with engineering mode; projects without them know only the first three.
+enum class WindowKind { Display, Parameter, Graphic, Trend };
 
 // What every working window offers the main window. A working window is a
 // QWidget (a top-level window owned by the main window) that also implements
@@ -28,7 +29,8 @@ class WorkingWindow {
     // Connect phase: ResolveAddresses (value windows) or ResolveChannels
     // (graphic windows).
     virtual void resolve() = 0;
-    // Poll phase: ReadValues; graphic windows read nothing here.
+    // Poll phase: ReadValues; graphic windows read nothing here, trend
+    // windows sample after the value windows.
     virtual void readValues() {}
     // Reading has stopped (the port was closed or the controller is lost):
     // what the window shows was not read by the last tick.

@@ -507,28 +507,11 @@ bool Tgrafikinitform::StaticText1DragOver(const DragSource& source) const {
 }
 
 void Tgrafikinitform::nameBoxDragDrop(int position, const DragSource& source) {
-    const QStringList& from = source.currentRow;
-    QString name, address;
-    if (source.controlKind == QLatin1String("StringGrid") &&
-        source.windowName == QLatin1String("varlistform")) {
-        // "nr.", "adress", "variable", "scaling value"
-        address = from.value(1);
-        name = from.value(2);
-    } else if (source.controlKind == QLatin1String("StringGrid") &&
-               source.windowName == QLatin1String("zuvarlistform")) {
-        // "Address", "Variable", "Offset", "Extended name", "Scaling value"
-        const int32_t offset = parseIntTextOr(from.value(2).trimmed(), 0);
-        address = from.value(0);
-        name =
-            from.value(1) + u'[' + QString::number(offset) + QStringLiteral("].") + from.value(3);
-    } else if (source.controlKind == QLatin1String("ValueListEditor")) {
-        name = from.value(0);
-        address = from.value(1);
-    } else {
+    const auto dragged = draggedVariable(source);
+    if (!dragged)
         return;
-    }
-    nameBox(position)->setText(name);
-    addressBox(position)->setText(address);
+    nameBox(position)->setText(dragged->name);
+    addressBox(position)->setText(dragged->address);
 }
 
 bool Tgrafikinitform::eventFilter(QObject* watched, QEvent* event) {

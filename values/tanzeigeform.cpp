@@ -3,7 +3,6 @@
 #include "comm/kestro.h"
 #include "common/dialogs.h"
 #include "common/errorreport.h"
-#include "common/inttext.h"
 #include "common/stringgrid.h"
 #include "common/widgets.h"
 #include "common/windowmenu.h"
@@ -465,33 +464,13 @@ bool Tanzeigeform::Stringgrid1DragOver(const DragSource& source) const {
 void Tanzeigeform::Stringgrid1DragDrop(const DragSource& source, int row) {
     if (row < 1 || row >= stringgrid1_->rowCount())
         return;
-    const QStringList& from = source.currentRow;
-    QString variable, address, scaling;
-    if (source.controlKind == QLatin1String("StringGrid") &&
-        source.windowName == QLatin1String("varlistform")) {
-        // "nr.", "adress", "variable", "scaling value"
-        address = from.value(1);
-        variable = from.value(2);
-        scaling = from.value(3);
-    } else if (source.controlKind == QLatin1String("StringGrid") &&
-               source.windowName == QLatin1String("zuvarlistform")) {
-        // "Address", "Variable", "Offset", "Extended name", "Scaling value"
-        const int32_t offset = parseIntTextOr(from.value(2).trimmed(), 0);
-        address = from.value(0);
-        variable =
-            from.value(1) + u'[' + QString::number(offset) + QStringLiteral("].") + from.value(3);
-        scaling = from.value(4);
-    } else if (source.controlKind == QLatin1String("ValueListEditor")) {
-        variable = from.value(0);
-        address = from.value(1);
-        scaling = QStringLiteral("1.00");
-    } else {
+    const auto dragged = draggedVariable(source);
+    if (!dragged)
         return;
-    }
     StringGrid::Batch batch(stringgrid1_);
-    stringgrid1_->setCell(roles_.variable, row, variable);
-    stringgrid1_->setCell(roles_.address, row, address);
-    stringgrid1_->setCell(roles_.scaling, row, scaling);
+    stringgrid1_->setCell(roles_.variable, row, dragged->name);
+    stringgrid1_->setCell(roles_.address, row, dragged->address);
+    stringgrid1_->setCell(roles_.scaling, row, dragged->scaling);
     stringgrid1_->setCell(roles_.type, row, QStringLiteral("D"));
     // A dropped parameter is not sent until the user marks it.
     if (roles_.yesNo >= 0)

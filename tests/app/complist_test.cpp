@@ -96,7 +96,7 @@ TEST(Complist, LineBreaksInATitleStayOutOfTheFile) {
     w.top = 50;
     w.height = 300;
     w.width = 470;
-    const QStringList written = Complist::sectionLines(w) + Complist::counterLines({2, 1, 1});
+    const QStringList written = Complist::sectionLines(w) + Complist::counterLines({2, 1, 1, {}});
     // As the file holds it: CR LF after every line, read back split at CR or LF.
     const QStringList read = TextFile::splitLines(written.join(QStringLiteral("\r\n")));
     EXPECT_EQ(read.first(), QStringLiteral("#anzeige1;driveleft=-5000anzform=0"));
@@ -119,6 +119,8 @@ TEST(Complist, AcceptsOnlyKindPrefixAndDigitsAsWindowName) {
         {"anzeige1", WindowKind::Display},
         {"eingabe12", WindowKind::Parameter},
         {"grafik007", WindowKind::Graphic},
+        {"trend3", WindowKind::Trend},
+        {"trend", std::nullopt},
         {"anzeige", std::nullopt},
         {"Anzeige1", std::nullopt},
         {"xanzeige1", std::nullopt},
@@ -144,6 +146,12 @@ TEST(Complist, CountersFromLastSection) {
     EXPECT_EQ(none.display, 1);
     EXPECT_EQ(none.parameter, 1);
     EXPECT_EQ(none.graphic, 1);
-    EXPECT_EQ(Complist::counterLines({5, 2, 3}),
+    EXPECT_EQ(Complist::counterLines({5, 2, 3, {}}),
               lines({"anzform=5", "eingabeform=2", "grafikform=3"}));
+    // Only a project that has had trend windows stores their counter.
+    EXPECT_FALSE(c.trend);
+    EXPECT_EQ(Complist::counters(lines({"anzform=1", "trendform=4"})).trend, 4);
+    EXPECT_EQ(Complist::counters(lines({"trendform=x"})).trend, 1);
+    EXPECT_EQ(Complist::counterLines({5, 2, 3, 2}),
+              lines({"anzform=5", "eingabeform=2", "grafikform=3", "trendform=2"}));
 }

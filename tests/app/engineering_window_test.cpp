@@ -12,6 +12,7 @@
 #include "common/stringgrid.h"
 #include "graphs/tgrafikform.h"
 #include "graphs/tgrafikinitform.h"
+#include "trend/ttrendform.h"
 #include "values/representation.h"
 #include "values/tanzeigeform.h"
 #include "values/teingabeform.h"
@@ -38,6 +39,7 @@ QList<QObject*> sevenOf(const MainformUi& ui) {
             ui.Anzeigefensterhinzufgen1,
             ui.Parameterfensterhinzufgen1,
             ui.Grafikfensterhinzufgen1,
+            ui.Trendfensterhinzufgen1,
             ui.variablen1,
             ui.Button3};
 }
@@ -185,6 +187,7 @@ TEST_F(Engineering, EntriesFollowTheirOwnRules) {
                             "Anzeigefensterhinzufgen1",
                             "Parameterfensterhinzufgen1",
                             "Grafikfensterhinzufgen1",
+                            "Trendfensterhinzufgen1",
                             "variablen1",
                             "Button3"};
     const QStringList orders{"nachvarlistordnen1", "alphabetischordnen1", "nachAdressenordnen1"};
@@ -485,4 +488,67 @@ TEST_F(Engineering, BuildsAProjectFromAnEmptyFolderThatComesBackAsStored) {
     EXPECT_TRUE(graphicWindow("grafik0")->locked());
     main().close();
     EXPECT_EQ(files(), written);
+}
+
+// A trend window samples at the poll tick after the value windows, is stored
+// with the project, and comes back in either mode with its variables.
+TEST_F(Engineering, TrendWindowsSampleAfterTheValueWindowsAndComeBackWithTheProject) {
+    setController(0x0101, {0x0100, 0x0102});
+    sim->withController([](ctrlsim::Controller& c) {
+        c.setWord(0x0100, 1200);
+        c.setWord(0x0102, 7);
+    });
+    writeProject({"comx=0"}, {"anzform=1", "eingabeform=1", "grafikform=1"}, {"a=1", "b=2"});
+    openProject();
+    const QByteArray withoutTrends = fileBytes(projectFolder() + QStringLiteral("complist.txt"));
+    main().Anzeigefensterhinzufgen1Click();
+    main().Trendfensterhinzufgen1Click();
+    WorkingWindow* w = main().registry().find(QStringLiteral("trend1"));
+    ASSERT_NE(w, nullptr);
+    auto* trend = static_cast<Ttrendform*>(w->widget());
+    EXPECT_EQ(trend->windowTitle(), QStringLiteral("trend window1"));
+    ASSERT_TRUE(trend->addVariable(QStringLiteral("b")));
+    Tanzeigeform* display = valueWindow("anzeige1");
+    ASSERT_NE(display, nullptr);
+    display->grid()->setCell(display->roles().variable, 1, QStringLiteral("a"));
+    display->grid()->setCell(display->roles().type, 1, QStringLiteral("D"));
+
+    openSio();
+    sim->clearLog();
+    main().Timer2Timer();
+    ASSERT_GE(trend->store().rows(), 1u);
+    EXPECT_EQ(trend->store().value(trend->store().rows() - 1, 0), 7);
+    // The display window's read of 0x0100 comes before the trend's of 0x0102.
+    const std::vector<uint8_t> log = sim->log();
+    const auto readOf = [&log](uint16_t address) {
+        for (size_t i = 0; i + 2 < log.size(); ++i)
+            if (log[i] == 0x01 && log[i + 1] == (address >> 8) && log[i + 2] == (address & 0xFF))
+                return static_cast<long>(i);
+        return -1L;
+    };
+    ASSERT_GE(readOf(0x0100), 0);
+    ASSERT_GE(readOf(0x0102), 0);
+    EXPECT_LT(readOf(0x0100), readOf(0x0102));
+
+    main().closeproject1Click();
+    const QString complist =
+        QString::fromLatin1(fileBytes(projectFolder() + QStringLiteral("complist.txt")));
+    EXPECT_TRUE(complist.contains(QStringLiteral("#trend1;trend window1\r\n")))
+        << complist.toStdString();
+    EXPECT_TRUE(complist.endsWith(QStringLiteral("grafikform=1\r\ntrendform=2\r\n")))
+        << complist.toStdString();
+    EXPECT_TRUE(fileBytes(projectFolder() + QStringLiteral("trend1.txt")).contains("var1=b\r\n"));
+    EXPECT_FALSE(withoutTrends.contains("trendform"));
+
+    // The operator's program opens it too, locked, and keeps the section.
+    reopen(false);
+    w = main().registry().find(QStringLiteral("trend1"));
+    ASSERT_NE(w, nullptr);
+    trend = static_cast<Ttrendform*>(w->widget());
+    EXPECT_TRUE(trend->locked());
+    ASSERT_EQ(trend->contents().variables.size(), 1u);
+    EXPECT_EQ(trend->contents().variables[0].reference, QStringLiteral("b"));
+    main().close();
+    EXPECT_EQ(QString::fromLatin1(fileBytes(projectFolder() + QStringLiteral("complist.txt"))),
+              complist);
 }

@@ -1,0 +1,635 @@
+#include "trend/ttrendform.h"
+
+#include "comm/kestro.h"
+#include "common/dialogs.h"
+#include "common/dragsource.h"
+#include "common/errorreport.h"
+#include "common/inttext.h"
+#include "common/panelstatusbar.h"
+#include "common/stringgrid.h"
+#include "common/textfile.h"
+#include "common/widgets.h"
+#include "common/windowmenu.h"
+#include "graphs/chart.h"
+#include "graphs/chartpicture.h"
+#include "graphs/measurepanel.h"
+#include "trend/trendlog.h"
+#include "trend/trendvalue.h"
+#include "values/representation.h"
+#include "values/resolution.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct SpanChoice {
+    const char* text;
+    double seconds;
+};
+constexpr SpanChoice kSpans[] = {{"10 s", 10},   {"30 s", 30},    {"1 min", 60},
+                                 {"5 min", 300}, {"10 min", 600}, {"30 min", 1800},
+                                 {"1 h", 3600},  {"4 h", 14400},  {"24 h", 86400}};
+
+const char* const kTitles[Ttrendform::Columns] = {"variable", "type", "scaling value", "colour",
+                                                  "value"};
+constexpr int kWidths[Ttrendform::Columns] = {110, 40, 80, 60, 80};
+
+// Room above and below the curves.
+void padded(double& lo, double& hi) {
+    const double pad = hi > lo ? (hi - lo) * 0.05 : std::max(1.0, std::abs(hi) * 0.05);
+    lo -= pad;
+    hi += pad;
+}
+
+std::optional<uint16_t> wordAddress(const QString& text) {
+    const auto v = parseIntText(text);
+    if (!v || *v < 0 || *v > 0xFFFF)
+        return std::nullopt;
+    return static_cast<uint16_t>(*v);
+}
+
+} // namespace
+
+Ttrendform::Ttrendform(Shell& shell, QWidget* owner) : QWidget(owner, Qt::Window), shell_(shell) {
+    setFont(boldFont());
+    clock_.start();
+    buildMenus();
+
+    auto* top = new QWidget(this);
+    auto* row = new QHBoxLayout(top);
+    row->setContentsMargins(4, 2, 4, 2);
+    span_ = named(new QComboBox(top), QStringLiteral("span"), QStringLiteral("span"));
+    for (const SpanChoice& s : kSpans)
+        span_->addItem(QLatin1String(s.text), s.seconds);
+    span_->setCurrentIndex(2);
+    span_->setToolTip(QStringLiteral("The time the plot shows while it follows the samples."));
+    connect(span_, &QComboBox::activated, this, [this](int index) {
+        contents_.spanSeconds = span_->itemData(index).toDouble();
+        redraw();
+    });
+    pause_ = named(new QPushButton(QStringLiteral("Pause"), top), QStringLiteral("pause"));
+    pause_->setCheckable(true);
+    pause_->setToolTip(QStringLiteral("Freezes the view; sampling goes on."));
+    connect(pause_, &QPushButton::toggled, this, &Ttrendform::pauseClick);
+    row->addWidget(span_);
+    row->addWidget(pause_);
+    row->addStretch(1);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+    buildGrid();
+    splitter->addWidget(grid_);
+    buildPlot();
+    splitter->addWidget(chartArea_);
+    panel_ = new MeasurePanel(splitter);
+    QFont plain = QApplication::font();
+    plain.setWeight(QFont::Normal);
+    panel_->setFont(plain);
+    panel_->attach({charts_.begin(), charts_.end()});
+    panel_->hide();
+    splitter->addWidget(panel_);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({360, 600, 260});
+
+    status_ = named(new PanelStatusBar(3, QStringLiteral("Panel"), this),
+                    QStringLiteral("StatusBar1"), QStringLiteral("status"));
+    status_->setPanelWidth(0, 90);
+    status_->setPanelWidth(1, 260);
+    status_->setPanelWidth(2, -1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menu_);
+    layout->addWidget(top);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(status_);
+    resize(1000, 520);
+    contentsChanged();
+}
+
+Ttrendform::~Ttrendform() = default;
+
+void Ttrendform::buildMenus() {
+    menu_ = named(new QMenuBar(this), QStringLiteral("MainMenu1"), QStringLiteral("menu"));
+    menu_->setFont(QApplication::font());
+    QMenu* file = menu_->addMenu(QStringLiteral("&File"));
+    setNames(file, QStringLiteral("Datei1"), QStringLiteral("File"));
+    connect(addEntry(file, "logcsv", QStringLiteral("Log to CSV...")), &QAction::triggered, this,
+            [this] { guarded([this] { logClick(); }); });
+    connect(addEntry(file, "stoplog", QStringLiteral("Stop logging")), &QAction::triggered, this,
+            &Ttrendform::stopLogClick);
+    connect(addEntry(file, "openlog", QStringLiteral("Open log...")), &QAction::triggered, this,
+            [this] { guarded([this] { openLogClick(); }); });
+    addSeparator(file, "N1");
+    connect(addEntry(file, "ObjektClear", QStringLiteral("Delete window")), &QAction::triggered,
+            this, &Ttrendform::ObjektClearClick);
+    addSeparator(file, "N4");
+    connect(addEntry(file, "mainfocus", QStringLiteral("&Set focus mainform")), &QAction::triggered,
+            this, &Ttrendform::mainfocusClick);
+    addSeparator(file, "N2");
+    connect(addEntry(file, "Beenden", QStringLiteral("&Close")), &QAction::triggered, this,
+            &Ttrendform::BeendenClick);
+    addSeparator(file, "N3");
+    connect(addEntry(file, "Beendenmn", QStringLiteral("&Close all")), &QAction::triggered, this,
+            &Ttrendform::BeendenmnClick);
+    action(QStringLiteral("stoplog"))->setEnabled(false);
+
+    QMenu* edit = menu_->addMenu(QStringLiteral("Edit"));
+    setNames(edit, QStringLiteral("Bearbeiten1"), QStringLiteral("Edit"));
+    connect(addEntry(edit, "formcaption", QStringLiteral("Change title")), &QAction::triggered,
+            this, &Ttrendform::formcaptionclick);
+    QAction* show = addEntry(edit, "showmeasurements", QStringLiteral("Show measurements"));
+    show->setCheckable(true);
+    connect(show, &QAction::toggled, this, [this](bool on) { panel_->setVisible(on); });
+
+    chartMenu_ = new QMenu(this);
+    chartMenu_->setObjectName(QStringLiteral("chartmenu"));
+    connect(chartMenu_->addAction(QStringLiteral("Reset zoom")), &QAction::triggered, this,
+            &Ttrendform::resetZoomClick);
+    chartMenu_->addAction(show);
+    connect(chartMenu_->addAction(QStringLiteral("Export picture...")), &QAction::triggered, this,
+            [this] { guarded([this] { exportPictureClick(); }); });
+}
+
+void Ttrendform::buildGrid() {
+    grid_ = new StringGrid(Columns, 2, this);
+    grid_->setObjectName(QStringLiteral("StringGrid1"));
+    grid_->setAccessibleName(QStringLiteral("trend variables"));
+    for (int c = 0; c < Columns; ++c) {
+        grid_->setCell(c, 0, QLatin1String(kTitles[c]));
+        grid_->setColWidth(c, kWidths[c]);
+    }
+    grid_->canEdit = [this](int col, int row) {
+        if (locked_ || col == Value)
+            return false;
+        // The last row takes a new variable; the others change theirs.
+        return row <= static_cast<int>(contents_.variables.size()) + 1 &&
+               (col == Variable || row <= static_cast<int>(contents_.variables.size()));
+    };
+    grid_->onEnter = [this](int col, int row) { gridEntered(col, row); };
+    grid_->dragOver = [this](const DragSource& source, int, int) {
+        return !locked_ && (source.controlKind == QLatin1String("StringGrid") ||
+                            source.controlKind == QLatin1String("ValueListEditor"));
+    };
+    grid_->drop = [this](const DragSource& source, int, int row) { dropped(source, row); };
+    grid_->drawCell = [this](QPainter& painter, const QRect& rect, int col, int row) {
+        if (col != Colour || row < 1 || row > static_cast<int>(contents_.variables.size()))
+            return false;
+        painter.fillRect(rect, Qt::white);
+        painter.fillRect(rect.adjusted(3, 3, -3, -3), QColor(grid_->cell(col, row)));
+        return true;
+    };
+}
+
+void Ttrendform::buildPlot() {
+    chartArea_ = new QWidget(this);
+    chartArea_->setObjectName(QStringLiteral("ChartArea"));
+    chartArea_->setMinimumWidth(300);
+    auto* stack = new QVBoxLayout(chartArea_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    for (int k = 0; k < kCharts; ++k) {
+        auto* chart = new Chart(chartArea_);
+        chart->setObjectName(QStringLiteral("Chart%1").arg(k + 1));
+        chart->setLegendSide(Chart::LegendSide::Bottom);
+        chart->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        stack->addWidget(chart);
+        charts_[k] = chart;
+        connect(chart, &Chart::menuRequested, this,
+                [this](QPoint globalPos) { chartMenu_->popup(globalPos); });
+        // A zoom or pan by the user looks at the history: the view stops
+        // following and is drawn again for the range chosen.
+        connect(chart, &Chart::timeRangeChanged, this, [this](double lo, double hi) {
+            if (drawing_)
+                return;
+            if (!pause_->isChecked())
+                pause_->setChecked(true);
+            drawRange(lo, hi);
+        });
+    }
+}
+
+QAction* Ttrendform::action(const QString& name) const {
+    return findChild<QAction*>(name);
+}
+
+QString Ttrendform::contentsFile() const {
+    return windowFolder_ + objectName() + QStringLiteral(".txt");
+}
+
+std::optional<uint16_t> Ttrendform::address(int row) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return std::nullopt;
+    return rows_[row].address;
+}
+
+double Ttrendform::span() const {
+    return contents_.spanSeconds;
+}
+
+void Ttrendform::setLocked(bool locked) {
+    locked_ = locked;
+    for (const char* name : {"ObjektClear", "formcaption"})
+        action(QLatin1String(name))->setEnabled(!locked);
+}
+
+// --- variables --------------------------------------------------------------------------
+
+void Ttrendform::contentsChanged() {
+    const int n = static_cast<int>(contents_.variables.size());
+    rows_.assign(n, Row{});
+    store_ = TrendStore(n);
+    frozen_ = false;
+    {
+        StringGrid::Batch batch(grid_);
+        grid_->setRowCount(n + 2);
+        for (int i = 0; i < n; ++i) {
+            const TrendContents::Variable& v = contents_.variables[i];
+            grid_->setRowCells(i + 1, {v.reference, v.letter, v.scaling, v.color, QString()});
+        }
+        grid_->clearRow(n + 1);
+    }
+    for (int i = 0; i < n; ++i)
+        resolveRow(i);
+    // The span box shows the stored span, or the nearest choice.
+    int best = 0;
+    for (int i = 0; i < span_->count(); ++i)
+        if (std::abs(span_->itemData(i).toDouble() - span()) <
+            std::abs(span_->itemData(best).toDouble() - span()))
+            best = i;
+    span_->setCurrentIndex(best);
+    if (std::abs(span_->itemData(best).toDouble() - span()) > 1e-9)
+        contents_.spanSeconds = span_->itemData(best).toDouble();
+    redraw();
+    showStatus();
+}
+
+bool Ttrendform::addVariable(const QString& reference, const QString& letter,
+                             const QString& scaling) {
+    if (locked_ || reference.trimmed().isEmpty() ||
+        contents_.variables.size() >= static_cast<size_t>(TrendContents::kMaxVariables))
+        return false;
+    TrendContents::Variable v;
+    v.reference = reference.trimmed();
+    v.letter = TrendContents::isLetter(letter) ? letter : QStringLiteral("D");
+    v.scaling = scaling;
+    v.color = TrendContents::defaultColor(static_cast<int>(contents_.variables.size()));
+    contents_.variables.push_back(v);
+    contentsChanged();
+    return true;
+}
+
+void Ttrendform::gridEntered(int col, int row) {
+    const int n = static_cast<int>(contents_.variables.size());
+    const QString text = grid_->cell(col, row).trimmed();
+    if (row == n + 1) {
+        if (col == Variable && !addVariable(text))
+            grid_->setCell(col, row, QString());
+        return;
+    }
+    if (row < 1 || row > n)
+        return;
+    TrendContents::Variable& v = contents_.variables[row - 1];
+    switch (col) {
+    case Variable:
+        if (text.isEmpty())
+            contents_.variables.erase(contents_.variables.begin() + (row - 1));
+        else
+            v.reference = text;
+        break;
+    case Type:
+        if (TrendContents::isLetter(text.toUpper()))
+            v.letter = text.toUpper();
+        break;
+    case Scaling:
+        v.scaling = text;
+        break;
+    case Colour:
+        if (QColor::isValidColorName(text) && text.startsWith(u'#') && text.size() == 7)
+            v.color = text.toLower();
+        break;
+    default:
+        break;
+    }
+    contentsChanged();
+}
+
+void Ttrendform::dropped(const DragSource& source, int) {
+    if (const auto v = draggedVariable(source)) {
+        addVariable(v->name, QStringLiteral("D"), v->scaling);
+        return;
+    }
+    // A value window's row: its variable, type and scaling value.
+    const bool display = source.windowName.startsWith(QLatin1String("anzeige"));
+    if (!display && !source.windowName.startsWith(QLatin1String("eingabe")))
+        return;
+    const ColumnRoles roles =
+        ColumnRoles::of(display ? WindowKind::Display : WindowKind::Parameter);
+    const QStringList& from = source.currentRow;
+    QString letter = from.value(roles.type).trimmed();
+    if (!TrendContents::isLetter(letter))
+        letter = QStringLiteral("D");
+    addVariable(from.value(roles.variable), letter, from.value(roles.scaling).trimmed());
+}
+
+void Ttrendform::resolveRow(int row) {
+    const QString reference = contents_.variables[row].reference.trimmed();
+    std::optional<uint16_t> address;
+    if (const auto c = Resolution::catalogAddress(shell_.catalog(), reference))
+        address = wordAddress(QLatin1Char('$') + c->address);
+    else if (const auto r = shell_.spezLookup(reference))
+        address = wordAddress(QLatin1Char('$') + *r);
+    else
+        address = wordAddress(reference);
+    rows_[row].address = address;
+}
+
+void Ttrendform::resolve() {
+    for (int i = 0; i < static_cast<int>(rows_.size()); ++i)
+        resolveRow(i);
+}
+
+// --- sampling ---------------------------------------------------------------------------
+
+void Ttrendform::readValues() {
+    if (rows_.empty() || frozen_)
+        return;
+    const double t = clock_.nsecsElapsed() / 1e9;
+    const int n = static_cast<int>(rows_.size());
+    std::vector<double> values(n, kNaN);
+    const int32_t handle = shell_.portHandle();
+    for (int i = 0; i < n; ++i) {
+        const TrendContents::Variable& v = contents_.variables[i];
+        rows_[i].read = false;
+        if (!rows_[i].address)
+            continue;
+        if (TrendValue::readsFloat(v.letter)) {
+            float f = 0;
+            if (kestro_float_read(handle, *rows_[i].address, &f) != KESTRO_OK)
+                continue;
+            values[i] = f;
+        } else {
+            int32_t raw = 0;
+            if (kestro_int_read(handle, *rows_[i].address, &raw) != KESTRO_OK)
+                continue;
+            values[i] = TrendValue::ofWord(v.letter, raw, v.scaling).value_or(kNaN);
+        }
+        rows_[i].read = !std::isnan(values[i]);
+    }
+    store_.append(t, values);
+    {
+        StringGrid::Batch batch(grid_);
+        for (int i = 0; i < n; ++i) {
+            // A failed read keeps the last text, grey.
+            if (rows_[i].read)
+                grid_->setCell(Value, i + 1,
+                               TrendValue::text(contents_.variables[i].letter, values[i], u','));
+            grid_->setCellDimmed(Value, i + 1, !rows_[i].read);
+        }
+    }
+    ticks_.push_back(t);
+    while (ticks_.size() > 2 && ticks_.front() < t - 2.0)
+        ticks_.pop_front();
+    if (log_) {
+        QStringList fields;
+        for (int i = 0; i < n; ++i)
+            fields << (rows_[i].read
+                           ? TrendValue::text(contents_.variables[i].letter, values[i], u'.')
+                           : QString());
+        try {
+            log_->append(t - logStart_, QDateTime::currentDateTime(), fields);
+        } catch (const ZorlError& e) {
+            stopLogging(e.text());
+        }
+    }
+    if (isVisible())
+        redraw();
+    showStatus();
+}
+
+void Ttrendform::markUnread() {
+    StringGrid::Batch batch(grid_);
+    for (int i = 0; i < static_cast<int>(rows_.size()); ++i)
+        grid_->setCellDimmed(Value, i + 1, true);
+}
+
+// --- plot -------------------------------------------------------------------------------
+
+void Ttrendform::redraw() {
+    if (pause_->isChecked())
+        return;
+    const double t1 = store_.lastTime();
+    drawRange(t1 - span(), t1);
+}
+
+void Ttrendform::drawRange(double t0, double t1) {
+    drawing_ = true;
+    const int n = store_.variables();
+    const bool log = frozen_;
+    std::vector<MeasurePanel::Curve> shown;
+    for (int k = 0; k < kCharts; ++k) {
+        Chart* chart = charts_[k];
+        chart->setVisible(k == 0 || k * Chart::kCurves < n);
+        if (!chart->isVisibleTo(this))
+            continue;
+        const int columns = std::max(50, chart->plotRect().width());
+        for (int c = 0; c < Chart::kCurves; ++c) {
+            const int v = k * Chart::kCurves + c;
+            chart->setCurveActive(c, v < n);
+            if (v >= n)
+                continue;
+            QVector<double> x, y;
+            store_.decimate(v, t0, t1, columns, x, y);
+            chart->setCurveData(c, x, y);
+            const QString name =
+                log ? logNames_.value(v) : contents_.variables[static_cast<size_t>(v)].reference;
+            chart->setCurveTitle(c, name);
+            chart->setCurveColor(c,
+                                 QColor(log ? TrendContents::defaultColor(v)
+                                            : contents_.variables[static_cast<size_t>(v)].color));
+            shown.push_back({name, k + 1, x, y});
+        }
+        double lo = 0, hi = 1;
+        chart->valueExtent(lo, hi);
+        padded(lo, hi);
+        chart->setValueRange(lo, hi);
+    }
+    panel_->setCurves(shown, false);
+    for (Chart* chart : charts_)
+        if (chart->isVisibleTo(this))
+            chart->replot();
+    drawing_ = false;
+}
+
+void Ttrendform::pauseClick(bool paused) {
+    if (paused)
+        return;
+    // Following again; a log read back gives way to the window's own samples.
+    if (frozen_)
+        contentsChanged();
+    redraw();
+}
+
+void Ttrendform::resetZoomClick() {
+    for (Chart* chart : charts_)
+        chart->resetZoom();
+}
+
+void Ttrendform::exportPictureClick() {
+    const QString path =
+        dialogs().saveFile(QStringLiteral("Export picture"), windowFolder_, {},
+                           QStringLiteral("Pictures (*.png *.pdf *.svg)"), QStringLiteral("png"));
+    if (!path.isEmpty())
+        savePicture(chartArea_, path);
+}
+
+void Ttrendform::showStatus() {
+    double rate = 0;
+    if (ticks_.size() > 1 && ticks_.back() > ticks_.front())
+        rate = (ticks_.size() - 1) / (ticks_.back() - ticks_.front());
+    status_->setPanelText(
+        0, QStringLiteral("%1 Hz").arg(QString::number(rate, 'f', 1).replace(u'.', u',')));
+    QString samples =
+        QStringLiteral("%1 samples").arg(store_.rows() * std::max(1, store_.variables()));
+    if (store_.dropped())
+        samples += QStringLiteral(", oldest dropped");
+    status_->setPanelText(1, samples);
+    if (log_)
+        status_->setPanelText(2, QStringLiteral("logging to %1: %2 rows")
+                                     .arg(QFileInfo(log_->path()).fileName())
+                                     .arg(log_->rows()));
+    else if (frozen_)
+        status_->setPanelText(2, QStringLiteral("log %1").arg(logFile_));
+    else
+        status_->setPanelText(2, QString());
+}
+
+// --- logging ----------------------------------------------------------------------------
+
+void Ttrendform::logClick() {
+    if (log_)
+        return;
+    const QString path = dialogs().saveFile(QStringLiteral("Log to CSV"), windowFolder_, {},
+                                            QStringLiteral("*.csv|*.csv"), QStringLiteral("csv"));
+    if (path.isEmpty())
+        return;
+    QStringList names;
+    for (const TrendContents::Variable& v : contents_.variables)
+        names << v.reference;
+    log_ = std::make_unique<TrendLog::Writer>(path, names);
+    logStart_ = clock_.nsecsElapsed() / 1e9;
+    action(QStringLiteral("stoplog"))->setEnabled(true);
+    action(QStringLiteral("logcsv"))->setEnabled(false);
+    showStatus();
+}
+
+void Ttrendform::stopLogClick() {
+    if (log_)
+        log_->close();
+    log_.reset();
+    action(QStringLiteral("stoplog"))->setEnabled(false);
+    action(QStringLiteral("logcsv"))->setEnabled(true);
+    showStatus();
+}
+
+void Ttrendform::stopLogging(const QString& message) {
+    stopLogClick();
+    dialogs().message(message);
+}
+
+void Ttrendform::openLogClick() {
+    const QString path = dialogs().openFile(QStringLiteral("Open log"), windowFolder_, {},
+                                            QStringLiteral("*.csv|*.csv"), QStringLiteral("csv"));
+    if (path.isEmpty())
+        return;
+    const TrendLog::Log log = TrendLog::read(path);
+    const int n = std::min<int>(static_cast<int>(log.names.size()), kCharts * Chart::kCurves);
+    TrendStore history(n);
+    for (size_t r = 0; r < log.seconds.size(); ++r)
+        history.append(log.seconds[r],
+                       std::vector<double>(log.values[r].begin(), log.values[r].begin() + n));
+    store_ = std::move(history);
+    logNames_ = log.names.mid(0, n);
+    logFile_ = QFileInfo(path).fileName();
+    frozen_ = true;
+    pause_->setChecked(true);
+    drawRange(store_.firstTime(), store_.lastTime());
+    showStatus();
+}
+
+// --- window -----------------------------------------------------------------------------
+
+void Ttrendform::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous() || !fresh_)
+        return;
+    fresh_ = false;
+    guarded([this] {
+        const QString file = contentsFile();
+        if (QFile::exists(file)) {
+            contents_ = TrendContents::fromLines(TextFile::readLines(file));
+            contentsChanged();
+        }
+    });
+}
+
+void Ttrendform::closeEvent(QCloseEvent* event) {
+    if (guarded([this] { TextFile::writeLines(contentsFile(), contents_.lines()); }))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool Ttrendform::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        shell_.projectKeys().set(QStringLiteral("focus"), objectName());
+        shell_.setProjectModified();
+    }
+    return QWidget::event(event);
+}
+
+void Ttrendform::ObjektClearClick() {
+    if (!dialogs().askYesNo(QStringLiteral("Do you really want to remove the window?")))
+        return;
+    shell_.removeWindowEntry(windowTitle());
+    deleteLater();
+}
+
+void Ttrendform::mainfocusClick() {
+    shell_.focusMain();
+}
+
+void Ttrendform::BeendenClick() {
+    close();
+}
+
+void Ttrendform::BeendenmnClick() {
+    shell_.closeMain();
+}
+
+void Ttrendform::formcaptionclick() {
+    const QString old = windowTitle();
+    const std::optional<QString> title = shell_.askTitle(old);
+    if (!title)
+        return;
+    setWindowTitle(*title);
+    shell_.renameWindowEntries(old, *title);
+}
