@@ -172,6 +172,10 @@ void Ttrendform::buildMenus() {
 void Ttrendform::buildGrid() {
     grid_ = new StringGrid(Columns, 2, this);
     grid_->setObjectName(QStringLiteral("StringGrid1"));
+    // Every column is a cell of the row; only the title row is fixed.
+    GridData cells(Columns, 2);
+    cells.setFixedCols(0);
+    grid_->setData(cells);
     grid_->setAccessibleName(QStringLiteral("trend variables"));
     for (int c = 0; c < Columns; ++c) {
         grid_->setCell(c, 0, QLatin1String(kTitles[c]));
