@@ -1,0 +1,94 @@
+// The built zorl_mon in engineering mode against the demo's simulator: a new
+// user adds a trend window, types two variables into it, sees them move,
+// logs them to a CSV file, and finds that file correct.
+
+#include "desktop.h"
+#include "tests/catalogs/qtprinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <cstdlib>
+
+using namespace e2e;
+
+namespace {
+
+class TrendEndToEnd : public DesktopTest {
+  protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(startSimulator(
+            {QStringLiteral("--layout"), QStringLiteral(DEMO_DIR "/ctrlsim.layout")}));
+        project_ = root_.path() + QStringLiteral("/project/");
+        copyFolder(QStringLiteral(DEMO_DIR "/project"), project_);
+        ASSERT_NO_FATAL_FAILURE(setRecentProject(project_ + "zorl_mon.prj"));
+    }
+
+    // Types text into the trend list's cell at (x, y) of the window.
+    void typeInto(const Geometry& w, int x, int y, const QString& text) {
+        click(w.x + x, w.y + y);
+        xdo({"type", text});
+        xdo({"key", "Return"});
+        QThread::msleep(300);
+    }
+
+    QString project_;
+};
+
+} // namespace
+
+TEST_F(TrendEndToEnd, TwoVariablesAreSampledAndLoggedToACsvFile) {
+    ASSERT_NO_FATAL_FAILURE(startProgram({"--engineering"}, QStringLiteral("zorl_monitor")));
+    // "&File", "Recent project" (after New, Open and Close project), "Open sio".
+    key(main_, {"alt+f", "Down", "Down", "Down", "Return"});
+    ASSERT_FALSE(waitForWindow(QStringLiteral("display window1")).isEmpty());
+    clickOpenSio();
+    ASSERT_TRUE(waitFor([&] { return readText(start_ + "v.txt").contains("n_ist="); }, 10000))
+        << "no connection";
+
+    // "&Edit", "Add trend window": the last entry.
+    key(main_, {"alt+e", "Up", "Return"});
+    const QString trend = waitForWindow(QStringLiteral("trend window1"));
+    ASSERT_FALSE(trend.isEmpty()) << "no trend window";
+    xdo({"windowmove", "--sync", trend, "0", "0"});
+    QThread::msleep(300);
+    const Geometry w = geometryOf(trend);
+    // The list's first data rows, below the menu, the span row and the titles.
+    typeInto(w, 50, 80, QStringLiteral("n_ist"));
+    typeInto(w, 50, 99, QStringLiteral("0x0402"));
+
+    // "&File", "Log to CSV...", into the project folder.
+    const QString log = project_ + QStringLiteral("speed.csv");
+    key(trend, {"alt+f", "Return"});
+    ASSERT_NO_FATAL_FAILURE(answerFileDialog(QStringLiteral("Log to CSV"), log));
+    QThread::msleep(2500);
+    // "&File", "Stop logging": while logging, the first entry that is enabled.
+    key(trend, {"alt+f", "Return"});
+    QThread::msleep(300);
+    const QString written = readText(log);
+    const QStringList lines = written.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 10) << written.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("time_s,time,n_ist,0x0402"));
+    // The same variable by its name and by its address, read a moment
+    // apart; it moves.
+    QStringList speeds;
+    for (const QString& line : lines.mid(1)) {
+        const QStringList f = line.split(u',');
+        ASSERT_EQ(f.size(), 4) << line.toStdString();
+        EXPECT_LT(std::abs(f[2].toInt() - f[3].toInt()), 100) << line.toStdString();
+        EXPECT_FALSE(f[2].isEmpty());
+        speeds << f[2];
+    }
+    speeds.removeDuplicates();
+    EXPECT_GT(speeds.size(), 1) << "the values do not move";
+    // Nothing is written after the stop.
+    QThread::msleep(500);
+    EXPECT_EQ(readText(log), written);
+
+    ASSERT_NO_FATAL_FAILURE(closeAll());
+    EXPECT_TRUE(readText(project_ + "complist.txt").contains("#trend1;trend window1\r\n"));
+    EXPECT_TRUE(readText(project_ + "trend1.txt").contains("var2=0x0402\r\n"));
+}
