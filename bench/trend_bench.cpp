@@ -1,0 +1,113 @@
+// The trend windows' costs, against baselines taken in the same run:
+// - the redraw of 16 curves of 1 million samples each (decimated to the
+//   plot's width and drawn in 4 charts, offscreen) against the redraw of 16
+//   curves of 2,000 samples: target at most 2x;
+// - appending one tick's samples of 16 variables against the wire time of
+//   its 16 reads at 115200 baud: target under 5%;
+// - memory per stored sample: target at most 16 bytes.
+//
+//   trend_bench [redraws]
+
+#include "bench/benchclock.h"
+#include "graphs/chart.h"
+#include "trend/trendstore.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using bench::median;
+using bench::threadCpuUs;
+using bench::wallUs;
+
+constexpr int kVariables = 16;
+// A word read: 5 bytes out and 5 echoed back, 11 bits each, at 115200 baud.
+constexpr double kReadWireUs = 5 * 2 * 11 / 115200.0 * 1e6;
+
+TrendStore filled(size_t rows) {
+    TrendStore s(kVariables, rows * kVariables + TrendStore::kChunkRows * kVariables);
+    std::vector<double> v(kVariables);
+    for (size_t i = 0; i < rows; ++i) {
+        for (int k = 0; k < kVariables; ++k)
+            v[k] = std::sin(i * 0.001 * (k + 1)) * 1000 + (i * 7919 + k) % 97;
+        s.append(i * 0.1, v);
+    }
+    return s;
+}
+
+// Decimates every curve over the whole history and draws the charts.
+double redraw(const TrendStore& s, const std::vector<Chart*>& charts, QApplication& app) {
+    const double w0 = wallUs();
+    for (int k = 0; k < 4; ++k) {
+        Chart* chart = charts[k];
+        const int columns = std::max(50, chart->plotRect().width());
+        for (int c = 0; c < 4; ++c) {
+            QVector<double> x, y;
+            s.decimate(k * 4 + c, s.firstTime(), s.lastTime(), columns, x, y);
+            chart->setCurveData(c, x, y);
+            chart->setCurveActive(c, true);
+        }
+        double lo = 0, hi = 1;
+        chart->valueExtent(lo, hi);
+        chart->setValueRange(lo, hi);
+        chart->replot();
+    }
+    app.processEvents();
+    return wallUs() - w0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int redraws = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    std::vector<Chart*> charts;
+    for (int k = 0; k < 4; ++k) {
+        charts.push_back(new Chart(&window));
+        layout->addWidget(charts.back());
+    }
+    window.resize(900, 800);
+    window.show();
+    app.processEvents();
+
+    const TrendStore small = filled(2000);
+    const TrendStore large = filled(1000000);
+    std::vector<double> smallUs, largeUs;
+    for (int i = 0; i < redraws; ++i) {
+        smallUs.push_back(redraw(small, charts, app));
+        largeUs.push_back(redraw(large, charts, app));
+    }
+    const double s = median(smallUs), l = median(largeUs);
+    std::printf("trend_bench: redraw of 16 curves in 4 charts, %d redraws, medians\n", redraws);
+    std::printf("  2,000 samples each: %8.0f us   1,000,000 samples each: %8.0f us\n", s, l);
+    std::printf("  ratio: %.2f  (target <= 2) %s\n", l / s, l / s <= 2 ? "met" : "NOT met");
+
+    // One tick: 16 values appended.
+    TrendStore ticks(kVariables);
+    std::vector<double> v(kVariables, 1.0);
+    const int n = 200000;
+    const double c0 = threadCpuUs();
+    for (int i = 0; i < n; ++i) {
+        v[i % kVariables] = i;
+        ticks.append(i * 0.1, v);
+    }
+    const double perTick = (threadCpuUs() - c0) / n;
+    const double wire = kVariables * kReadWireUs;
+    std::printf("append of one tick of 16 values: %.3f us; wire time of its reads %.0f us: "
+                "%.4f%% (target < 5%%) %s\n",
+                perTick, wire, perTick / wire * 100, perTick / wire < 0.05 ? "met" : "NOT met");
+    const double bytes = large.bytesPerSample();
+    std::printf("memory per stored sample: %.2f bytes (target <= 16) %s\n", bytes,
+                bytes <= 16 ? "met" : "NOT met");
+    return 0;
+}
