@@ -155,6 +155,9 @@ void Tmainform::FormShow() {
                            ui_.variablen1, ui_.Trendfensterhinzufgen1})
             a->setEnabled(false);
         ui_.Button3->setEnabled(false);
+        // Trend windows are made in engineering mode only; the operator's
+        // menu stays as it always was.
+        ui_.Trendfensterhinzufgen1->setVisible(false);
     }
     enableProjectEntries();
 

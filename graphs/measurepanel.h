@@ -30,6 +30,8 @@ class MeasurePanel : public QWidget {
     // Measures these charts: cursors drawn in each, dragged in any, and the
     // time axis zoomed and panned together.
     void attach(const std::vector<Chart*>& charts);
+    // Lets go of the charts (their window is going).
+    void detach() { charts_.clear(); }
     // The shown curves, a table column each. The samples of the first curve
     // give the cursor times; cursors keep their sample where it still exists,
     // else go to the first and last sample. Without redraw the charts show

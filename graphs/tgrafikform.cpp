@@ -86,6 +86,10 @@ Tgrafikform::~Tgrafikform() {
     // The shared settings dialog is this window's child while it is open for
     // it; it must not go with the window.
     cancelSettingsDialog();
+    // The panel would draw its cursors into charts whose label rules read
+    // this window's settings, while the window goes.
+    if (panel_)
+        panel_->detach();
 }
 
 void Tgrafikform::cancelSettingsDialog() {

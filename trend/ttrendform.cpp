@@ -125,7 +125,11 @@ Ttrendform::Ttrendform(Shell& shell, QWidget* owner) : QWidget(owner, Qt::Window
     contentsChanged();
 }
 
-Ttrendform::~Ttrendform() = default;
+Ttrendform::~Ttrendform() {
+    panel_->detach();
+    // Drawing stops here: the charts go with the window.
+    drawing_ = true;
+}
 
 void Ttrendform::buildMenus() {
     menu_ = named(new QMenuBar(this), QStringLiteral("MainMenu1"), QStringLiteral("menu"));

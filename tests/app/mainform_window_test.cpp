@@ -81,6 +81,7 @@ TEST_F(Mainform, StartsIdleWithItsDesignedElements) {
         {ui().Anzeigefensterhinzufgen1, false},
         {ui().Parameterfensterhinzufgen1, false},
         {ui().Grafikfensterhinzufgen1, false},
+        {ui().Trendfensterhinzufgen1, false},
         {ui().variablen1, false},
         {ui().openproject1, true},
         {ui().recentproject1, true},
@@ -125,9 +126,11 @@ TEST_F(Mainform, NamedComponentsCarryNameAndCaption) {
         QString line = top->text();
         if (QMenu* m = top->menu()) {
             line = m->objectName() + u' ' + line + u':';
+            // What the user sees: engineering mode's entries are hidden here.
             for (QAction* a : m->actions())
-                line += u' ' + a->objectName() + u'=' +
-                        (a->isSeparator() ? QStringLiteral("-") : a->text());
+                if (a->isVisible())
+                    line += u' ' + a->objectName() + u'=' +
+                            (a->isSeparator() ? QStringLiteral("-") : a->text());
         } else {
             line = top->objectName() + u' ' + line;
         }
