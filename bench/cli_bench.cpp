@@ -92,11 +92,18 @@ int main(int argc, char** argv) {
     ctrlsim::PtySimulator sim;
     for (const int baud : {115200, 0}) {
         sim.setLineBaud(baud);
-        const double bare = bareReads(sim.path(), reads);
-        const double serve = serveReads(sim.path(), reads);
-        std::printf("read of one word, %s: bare %.0f us, through zorl serve %.0f us, ratio %.2f "
-                    "(target <= 1.5 at 115200)\n",
-                    baud ? "115200 baud line" : "no line time", bare, serve, serve / bare);
+        // Alternating rounds, so that neither side gets the quieter machine.
+        std::vector<double> bare;
+        std::vector<double> serve;
+        for (int round = 0; round < 3; ++round) {
+            bare.push_back(bareReads(sim.path(), reads));
+            serve.push_back(serveReads(sim.path(), reads));
+        }
+        const double b = median(bare);
+        const double z = median(serve);
+        std::printf("read of one word, %s: bare %.0f us, through zorl serve %.0f us (+%.0f us), "
+                    "ratio %.2f (target <= 1.5 at 115200)\n",
+                    baud ? "115200 baud line" : "no line time", b, z, z - b, z / b);
     }
     std::printf("zorl --version start-up: %.1f ms median of 20 (target < 50 ms)\n",
                 startUp(20) / 1000.0);
