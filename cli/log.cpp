@@ -17,7 +17,7 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
         usage("log needs a variable");
     if (!parser.isSet("out"))
         usage("log needs --out FILE.csv");
-    const auto rep = representation(parser.value("as"), parser.value("norm"));
+    const auto rep = valueType(parser.value("as"), parser.value("norm"));
     const int interval = intOption(parser, "interval", 1000, 1, 3600000);
     std::optional<double> duration;
     if (parser.isSet("duration")) {

@@ -16,7 +16,7 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
     const QStringList names = parser.positionalArguments();
     if (names.isEmpty())
         usage("read needs a variable");
-    const auto rep = representation(parser.value("as"), parser.value("norm"));
+    const auto rep = valueType(parser.value("as"), parser.value("norm"));
     Session session(globals);
     std::vector<Variable> variables;
     for (const QString& name : names)

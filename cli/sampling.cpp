@@ -4,7 +4,7 @@
 
 namespace Cli {
 
-Sampler::Sampler(Session& session, std::vector<Variable> variables, Representation rep)
+Sampler::Sampler(Session& session, std::vector<Variable> variables, ValueType rep)
     : session_(session), variables_(std::move(variables)), rep_(std::move(rep)) {}
 
 void Sampler::run(int intervalMs, std::optional<long> count, std::optional<double> duration,
@@ -30,6 +30,11 @@ void Sampler::run(int intervalMs, std::optional<long> count, std::optional<doubl
             } catch (const Failure& f) {
                 if (f.code() != LineFailed)
                     throw;
+                // Ctrl-C cuts the read short: that tick is dropped, not a gap.
+                if (stopRequested) {
+                    --reads_;
+                    return;
+                }
                 ++failures_;
                 tick.readings.emplace_back();
             }

@@ -17,7 +17,7 @@ namespace Cli {
 // synchronises again.
 class Sampler {
   public:
-    Sampler(Session& session, std::vector<Variable> variables, Representation rep);
+    Sampler(Session& session, std::vector<Variable> variables, ValueType rep);
 
     struct Tick {
         double seconds = 0; // since the first tick
@@ -35,7 +35,7 @@ class Sampler {
   private:
     Session& session_;
     std::vector<Variable> variables_;
-    Representation rep_;
+    ValueType rep_;
     long reads_ = 0;
     long failures_ = 0;
 };

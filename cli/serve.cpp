@@ -55,7 +55,7 @@ class Server {
         }
         if (op == "read" || op == "write") {
             const auto rep =
-                representation(request["as"].toString(QStringLiteral("D")), text(request["norm"]));
+                valueType(request["as"].toString(QStringLiteral("D")), text(request["norm"]));
             const Variable v = session().resolve(request["var"].toString());
             if (op == "read")
                 return toJson(session().read(v, rep));

@@ -169,8 +169,8 @@ Globals globals(const QCommandLineParser& parser) {
     return g;
 }
 
-Representation representation(const QString& letter, const QString& norm) {
-    Representation rep;
+ValueType valueType(const QString& letter, const QString& norm) {
+    ValueType rep;
     rep.letter = letter.isEmpty() ? QStringLiteral("D") : letter;
     if (!::Representation::isDescriptionType(rep.letter))
         usage("--as takes one of D U $ # F N G, not '" + letter + "'");
@@ -182,7 +182,7 @@ Representation representation(const QString& letter, const QString& norm) {
     return rep;
 }
 
-QString scalingFor(const Variable& v, const Representation& rep) {
+QString scalingFor(const Variable& v, const ValueType& rep) {
     if (rep.norm) {
         // The conversions read the comma; 17 digits keep the value exact.
         return QString::number(*rep.norm, 'g', 17).replace(u'.', u',');
@@ -338,7 +338,7 @@ Variable Session::resolveChannel(const QString& reference) {
     return v;
 }
 
-Reading Session::read(const Variable& v, const Representation& rep) {
+Reading Session::read(const Variable& v, const ValueType& rep) {
     const QString scaling = scalingFor(v, rep);
     if (rep.letter == "N" && !::Representation::parseFraction(scaling))
         usage(v.name + ": N needs a scaling value: give --norm");
@@ -366,7 +366,7 @@ Reading Session::read(const Variable& v, const Representation& rep) {
     return r;
 }
 
-Reading Session::write(const Variable& v, const QString& value, const Representation& rep) {
+Reading Session::write(const Variable& v, const QString& value, const ValueType& rep) {
     const QString scaling = scalingFor(v, rep);
     if (rep.letter == "N") {
         const auto s = ::Representation::parseFraction(scaling);

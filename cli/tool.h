@@ -57,13 +57,13 @@ struct Variable {
 
 // The description type and scaling for reading or writing: the letter of
 // --as and the scaling value of --norm (given with '.').
-struct Representation {
+struct ValueType {
     QString letter = QStringLiteral("D");
     std::optional<double> norm;
 };
-Representation representation(const QString& letter, const QString& norm);
+ValueType valueType(const QString& letter, const QString& norm);
 // The scaling text the conversions take for v: --norm, else the catalog's.
-QString scalingFor(const Variable& v, const Representation& rep);
+QString scalingFor(const Variable& v, const ValueType& rep);
 
 // The value of a word or float read, as the display window shows it with
 // '.' decimals, and as a JSON value (a number, or text for "$" and "#").
@@ -97,9 +97,9 @@ class Session {
     // The same for a recording channel, as a graphic window resolves it.
     Variable resolveChannel(const QString& reference);
 
-    Reading read(const Variable& v, const Representation& rep);
+    Reading read(const Variable& v, const ValueType& rep);
     // Refuses text that the send conversion would not send as it is.
-    Reading write(const Variable& v, const QString& value, const Representation& rep);
+    Reading write(const Variable& v, const QString& value, const ValueType& rep);
 
     // Marks the line as needing a new synchronisation and throws.
     [[noreturn]] void failed(const QString& what);

@@ -11,7 +11,7 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
     const QStringList names = parser.positionalArguments();
     if (names.isEmpty())
         usage("watch needs a variable");
-    const auto rep = representation(parser.value("as"), parser.value("norm"));
+    const auto rep = valueType(parser.value("as"), parser.value("norm"));
     const int interval = intOption(parser, "interval", 1000, 1, 3600000);
     std::optional<long> count;
     if (parser.isSet("count"))

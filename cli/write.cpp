@@ -8,7 +8,7 @@ int runWrite(const QCommandLineParser& parser, const Globals& globals) {
     const QStringList args = parser.positionalArguments();
     if (args.size() != 2)
         usage("write needs a variable and a value");
-    const auto rep = representation(parser.value("as"), parser.value("norm"));
+    const auto rep = valueType(parser.value("as"), parser.value("norm"));
     Session session(globals);
     const Reading r = session.write(session.resolve(args[0]), args[1], rep);
     if (globals.json)

@@ -100,6 +100,32 @@ TEST_F(CliTest, InfoShowsPlugCodeAndState) {
     EXPECT_EQ(json(zorl({"--json", "info"}).out)["on"].toBool(), false);
 }
 
+TEST_F(CliTest, PortAndBaudComeFromTheProject) {
+    // comx and baudrate are list positions: com1..com8, 9600..115200.
+    const QString folder = path("project");
+    QDir().mkpath(folder);
+    for (const QString& name : QDir(project).entryList(QDir::Files))
+        QFile::copy(project + "/" + name, folder + "/" + name);
+    TextFile::writeLines(folder + "/zorl_mon.prj", {"comx=2", "baudrate=1"});
+    env_.insert("KESTRO_COM3", device_);
+    const QJsonObject o = json(raw({"--json", "-P", folder, "info"}).out);
+    EXPECT_EQ(o["port"].toString(), "com3");
+    EXPECT_EQ(o["baud"].toInt(), 19200);
+    EXPECT_EQ(o["plug_code"].toString(), "2A51");
+    // The options win over the project.
+    const QJsonObject given =
+        json(raw({"--json", "-P", folder, "-b", "57600", "-p", device_, "info"}).out);
+    EXPECT_EQ(given["port"].toString(), device_);
+    EXPECT_EQ(given["baud"].toInt(), 57600);
+    // Without a project: com1 at 115200.
+    env_.insert("KESTRO_COM1", device_);
+    const QJsonObject plain = json(raw({"--json", "info"}).out);
+    EXPECT_EQ(plain["port"].toString(), "com1");
+    EXPECT_EQ(plain["baud"].toInt(), 115200);
+    EXPECT_EQ(raw({"-P", path("none"), "info"}).err,
+              "zorl: " + path("none") + ": no such project folder\n");
+}
+
 TEST_F(CliTest, ReadsNamesAndAddressesInEveryRepresentation) {
     useGermanLocale();
     struct {
@@ -259,6 +285,13 @@ TEST_F(CliTest, SilentLineFailsWithinTheTimeOuts) {
         EXPECT_EQ(r.err, QStringLiteral("zorl: %1: the controller does not answer\n").arg(name));
         EXPECT_LT(clock.elapsed(), 5000);
     }
+    // watch keeps going: a failed read is a gap, and the exit code tells.
+    const Result watch = raw({"-p", QString::fromLatin1(name), "watch", "0x400", "0x402", "--count",
+                              "2", "--interval", "10"});
+    EXPECT_EQ(watch.code, 1);
+    EXPECT_EQ(watch.out, "\t\n\t\n");
+    EXPECT_EQ(watch.err, QStringLiteral("zorl: 4 of 4 reads failed on %1\n").arg(name));
+
     // A controller that answers but never gets a recording ready.
     const Result r =
         zorl({"record", "--channels", "n_soll", "--trigger", "n_soll", "--mode", "manual",
