@@ -183,7 +183,7 @@ TEST_F(CliTest, WriteSendsAsTheParameterWindowAndReadsBack) {
 
     r = zorl({"write", "drehmoment_nm", "-2.25", "--as", "G"});
     EXPECT_EQ(r.out, "-2.25\n") << r.err.toStdString();
-    EXPECT_EQ(zorl({"write", "0x0402", "7fff", "--as", "$"}).out, "7FFF\n");
+    EXPECT_EQ(zorl({"write", "0x0448", "7fff", "--as", "$"}).out, "7FFF\n");
     EXPECT_EQ(zorl({"write", "--as", "F", "n_soll", "-.5"}).out, "-0.5\n");
     EXPECT_EQ(zorl({"write", "steuerwort", "101", "--as", "#"}).out, "0000.0000.0000.0101\n");
     EXPECT_EQ(json(zorl({"--json", "write", "n_soll", "-5"}).out)["raw"].toInt(), 65531);
