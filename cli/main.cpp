@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -28,10 +29,28 @@ QString usageLine(QString help, const QString& command) {
     return first + help.mid(end);
 }
 
-QString tail(QCommandLineParser&, const std::vector<Command>& commands) {
+// What each command does, in a few words, for the list of commands.
+QString brief(const QString& name) {
+    static const QHash<QString, QString> texts{
+        {"info", "port, baud rate, plug code, on/off state"},
+        {"read", "read variables"},
+        {"write", "write a variable and read it back"},
+        {"watch", "read variables once per interval"},
+        {"log", "log variables to a CSV file"},
+        {"record", "record three channels after a trigger"},
+        {"on", "switch the controller on"},
+        {"off", "switch the controller off"},
+        {"measure", "figures of a graph data file's channel"},
+        {"serve", "JSON requests on stdin, replies on stdout"},
+    };
+    return texts.value(name);
+}
+
+QString commandList(const std::vector<Command>& commands) {
     QString text = "\nCommands:\n";
     for (const Command& c : commands)
-        text += "  " + c.name.leftJustified(9) + " " + c.example + "\n";
+        text +=
+            "  " + c.name.leftJustified(9) + brief(c.name) + "\n             " + c.example + "\n";
     text += "\n'zorl COMMAND --help' explains a command. Exit codes: 0 done, 1 the line or the "
             "controller failed, 2 a usage error or a damaged file.\n";
     return text;
@@ -59,7 +78,7 @@ int runCommand(const QStringList& arguments) {
     }
     const QStringList rest = parser.positionalArguments();
     if (parser.isSet(help)) {
-        print(usageLine(parser.helpText(), QString()) + tail(parser, commands));
+        print(usageLine(parser.helpText(), QString()) + commandList(commands));
         return Success;
     }
     if (rest.isEmpty())

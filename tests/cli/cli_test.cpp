@@ -472,7 +472,8 @@ TEST_F(CliTest, EveryCommandExplainsItselfWithAnExample) {
     }
     const Result help = raw({"--help"});
     EXPECT_EQ(help.code, 0);
-    EXPECT_TRUE(help.out.contains("  measure   zorl --json measure"));
+    EXPECT_TRUE(help.out.contains("  measure  figures of a graph data file's channel\n"
+                                  "             zorl --json measure"));
     EXPECT_EQ(raw({"--version"}).out, "zorl 1.10\n");
 }
 
