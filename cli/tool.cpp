@@ -225,15 +225,20 @@ Session::~Session() {
 }
 
 void Session::failed(const QString& what) {
+    // As the monitor after a failed poll: the next request connects anew,
+    // address table included, in case another controller answers then.
     synchronised_ = false;
+    catalog_.reset();
     lineFailed(what + " failed on " + globals_.port + ": no reply or a wrong echo");
 }
 
 void Session::synchronise() {
     if (synchronised_)
         return;
-    if (kestro_synchronisation(handle_) != KESTRO_OK)
+    if (kestro_synchronisation(handle_) != KESTRO_OK) {
+        catalog_.reset();
         lineFailed(globals_.port + ": the controller does not answer");
+    }
     synchronised_ = true;
 }
 
