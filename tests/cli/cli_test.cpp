@@ -2,6 +2,8 @@
 
 #include "common/textfile.h"
 #include "graphs/graphfile.h"
+#include "sim/layout.h"
+#include "sim/ptysim.h"
 #include "trend/trendlog.h"
 
 #include <QDir>
@@ -475,6 +477,41 @@ TEST_F(CliTest, EveryCommandExplainsItselfWithAnExample) {
     EXPECT_TRUE(help.out.contains("  measure  figures of a graph data file's channel\n"
                                   "             zorl --json measure"));
     EXPECT_EQ(raw({"--version"}).out, "zorl 1.10\n");
+}
+
+// serve against a simulator in this process, whose faults and address
+// table the test can change between requests.
+TEST(CliServe, ReadsTheAddressTableAgainAfterTheLineFailed) {
+    ctrlsim::PtySimulator sim;
+    sim.withController(
+        [](ctrlsim::Controller& c) { ctrlsim::Layout::load(DEMO_DIR "/ctrlsim.layout").apply(c); });
+    QProcess zorl;
+    zorl.start(ZORL_PATH, {"-p", QString::fromStdString(sim.path()), "-P", project, "serve"});
+    ASSERT_TRUE(zorl.waitForStarted(5000));
+    auto request = [&](const QByteArray& line) {
+        zorl.write(line + "\n");
+        while (!zorl.canReadLine())
+            if (!zorl.waitForReadyRead(10000))
+                return QJsonObject();
+        return json(QString::fromUtf8(zorl.readLine()));
+    };
+    const QByteArray readSpeed = R"({"id":1,"op":"read","var":"n_soll"})";
+    EXPECT_EQ(request(readSpeed)["value"].toInt(), 16384);
+
+    sim.setSilent(true);
+    EXPECT_EQ(request(readSpeed)["code"].toInt(), 1);
+    // Another controller program answers: its first variable lies elsewhere.
+    sim.setSilent(false);
+    sim.withController([](ctrlsim::Controller& c) {
+        std::vector<uint16_t> table = c.addressTable();
+        table[0] = 0x0406;
+        c.setAddressTable(table);
+    });
+    const QJsonObject after = request(readSpeed);
+    EXPECT_EQ(after["address"].toString(), "0406");
+    EXPECT_EQ(after["value"].toInt(), 31130);
+    zorl.closeWriteChannel();
+    EXPECT_TRUE(zorl.waitForFinished(5000));
 }
 
 } // namespace
