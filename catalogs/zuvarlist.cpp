@@ -1,6 +1,6 @@
 #include "catalogs/zuvarlist.h"
 
-#include "common/errorreport.h"
+#include "common/zorlerror.h"
 #include "common/inttext.h"
 
 namespace zuvarlist {

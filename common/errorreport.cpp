@@ -2,8 +2,6 @@
 
 #include "common/dialogs.h"
 
-ZorlError::ZorlError(const QString& message) : std::runtime_error(message.toStdString()) {}
-
 bool guarded(const std::function<void()>& handler) {
     try {
         handler();

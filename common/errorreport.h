@@ -1,15 +1,9 @@
 #pragma once
 
+#include "common/zorlerror.h"
+
 #include <QString>
 #include <functional>
-#include <stdexcept>
-
-// What a failing handler throws; its text is what the user sees.
-class ZorlError : public std::runtime_error {
-  public:
-    explicit ZorlError(const QString& message);
-    QString text() const { return QString::fromUtf8(what()); }
-};
 
 // Runs an event handler. Any std::exception ends the handler and its text is
 // shown with dialogs().message(); the program goes on. Returns false when the

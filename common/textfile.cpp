@@ -1,6 +1,6 @@
 #include "common/textfile.h"
 
-#include "common/errorreport.h"
+#include "common/zorlerror.h"
 
 #include <QFile>
 #include <QSaveFile>

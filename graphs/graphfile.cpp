@@ -1,6 +1,6 @@
 #include "graphfile.h"
 
-#include "common/errorreport.h"
+#include "common/zorlerror.h"
 #include "common/inttext.h"
 #include "common/keyvaluelist.h"
 #include "common/textfile.h"

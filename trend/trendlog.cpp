@@ -1,7 +1,7 @@
 #include "trendlog.h"
 
 #include "common/csv.h"
-#include "common/errorreport.h"
+#include "common/zorlerror.h"
 
 #include <QFileInfo>
 #include <cmath>

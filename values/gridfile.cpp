@@ -1,6 +1,6 @@
 #include "gridfile.h"
 
-#include "common/errorreport.h"
+#include "common/zorlerror.h"
 #include "common/inttext.h"
 #include "common/textfile.h"
 

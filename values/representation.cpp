@@ -1,7 +1,7 @@
 #include "representation.h"
 
-#include "common/errorreport.h"
 #include "common/inttext.h"
+#include "common/zorlerror.h"
 
 #include <QByteArray>
 #include <array>
@@ -207,6 +207,54 @@ std::optional<SendValue> sendValue(const QString& letter, const QString& typed,
     if (!word)
         return std::nullopt;
     return SendValue{*word};
+}
+
+SendCheck checkSend(const QString& letter, const QString& typed, const QString& scaling) {
+    if (!sendValue(letter, typed, scaling))
+        return SendCheck::NotANumber;
+    const QString t = typed.trimmed();
+    auto within = [](int64_t v, int64_t lo, int64_t hi) {
+        return v >= lo && v <= hi ? SendCheck::Ok : SendCheck::OutOfRange;
+    };
+    // The same float arithmetic as the send conversion, without its limits.
+    auto word = [&](float x) {
+        return std::isfinite(x) ? within(static_cast<int64_t>(std::nearbyint(x)), -32768, 32767)
+                                : SendCheck::OutOfRange;
+    };
+    // A number that only the float range's limit would stand for.
+    const auto beyondFloat = [&] { return std::isinf(static_cast<float>(*parseDecimal(t))); };
+    if (letter == "G")
+        return beyondFloat() ? SendCheck::OutOfRange : SendCheck::Ok;
+    if (letter == "D")
+        return within(*parseIntText(t), -32768, 32767);
+    if (letter == "U")
+        return within(*parseIntText(t), 0, 65535);
+    if (letter == "$")
+        return within(*parseHexEntry(t), 0, 65535);
+    if (letter == "F") {
+        if (beyondFloat())
+            return SendCheck::OutOfRange;
+        return word(*parseSingle(t) * WordScale);
+    }
+    if (letter == "N") {
+        if (beyondFloat())
+            return SendCheck::OutOfRange;
+        return word(*parseSingle(t) * WordScale / *parseSingle(scaling.trimmed()));
+    }
+    if (letter == "#") {
+        // As readBits, but a pattern past 16 bits is not cut to its low bits.
+        uint64_t acc = 0;
+        for (const QChar c : t) {
+            if (c == '1')
+                acc = (acc + 1) * 2;
+            else if (c == '0')
+                acc *= 2;
+            if (acc / 2 > 0xFFFF)
+                return SendCheck::OutOfRange;
+        }
+        return SendCheck::Ok;
+    }
+    return SendCheck::Ok;
 }
 
 QString formatGeneral(double value, int precision) {

@@ -74,6 +74,12 @@ using SendValue = std::variant<int32_t, float>;
 std::optional<SendValue> sendValue(const QString& letter, const QString& typed,
                                    const QString& scaling);
 
+// Whether the send conversion gives exactly what was typed: NotANumber where
+// sendValue() gives nothing, OutOfRange where it would saturate a value to
+// the representation's limits (or lose the high bits of a bit pattern).
+enum class SendCheck { Ok, NotANumber, OutOfRange };
+SendCheck checkSend(const QString& letter, const QString& typed, const QString& scaling);
+
 // General number format with the given significant digits and the comma.
 QString formatGeneral(double value, int precision);
 // The low 16 bits as 0000.0000.0000.0101.

@@ -218,6 +218,53 @@ TEST(SendValue, FloatRows) {
     EXPECT_EQ(std::get<float>(*sendValue("G", "1E-50", "")), 0.0f);
 }
 
+TEST(CheckSend, RefusesWhatTheWindowWouldSaturate) {
+    using C = SendCheck;
+    struct {
+        const char* letter;
+        const char* typed;
+        const char* scaling;
+        C check;
+    } cases[] = {
+        {"D", "32767", "", C::Ok},
+        {"D", "32768", "", C::OutOfRange},
+        {"D", "-32768", "", C::Ok},
+        {"D", "-32769", "", C::OutOfRange},
+        {"D", "abc", "", C::NotANumber},
+        {"U", "65535", "", C::Ok},
+        {"U", "65536", "", C::OutOfRange},
+        {"U", "-1", "", C::OutOfRange},
+        {"$", "FFFF", "", C::Ok},
+        {"$", "10000", "", C::OutOfRange},
+        {"$", "xyz", "", C::NotANumber},
+        {"#", "1111111111111111", "", C::Ok},
+        {"#", "0000.0000.0011.0001", "", C::Ok},
+        // Leading zeros add no bits; a 17th bit would be cut off.
+        {"#", "00001111111111111111", "", C::Ok},
+        {"#", "10000000000000000", "", C::OutOfRange},
+        // 32767,49 rounds to 32767; 32767,5 rounds to even 32768, past the word.
+        {"F", "0,99998", "", C::Ok},
+        {"F", "0,9999847412109375", "", C::OutOfRange},
+        {"F", "-1", "", C::Ok},
+        {"F", "-1,0001", "", C::OutOfRange},
+        {"F", "1E39", "", C::OutOfRange},
+        {"F", "1,5", "", C::OutOfRange},
+        {"N", "1500", "3000", C::Ok},
+        {"N", "3000", "3000", C::OutOfRange},
+        {"N", "-3000", "3000", C::Ok},
+        {"N", "1", "0", C::NotANumber},
+        {"G", "1,5", "", C::Ok},
+        {"G", "3,4028235E38", "", C::Ok},
+        {"G", "1E39", "", C::OutOfRange},
+        {"G", "-1E39", "", C::OutOfRange},
+        {"G", "abc", "", C::NotANumber},
+        {"X", "1", "", C::NotANumber},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(checkSend(c.letter, c.typed, c.scaling), c.check)
+            << c.letter << " " << c.typed << " " << c.scaling;
+}
+
 TEST(ParseFraction, AcceptsCommaSyntaxOnly) {
     struct {
         const char* text;

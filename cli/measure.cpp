@@ -1,0 +1,113 @@
+#include "graphs/measure.h"
+#include "cli/commands.h"
+#include "common/zorlerror.h"
+#include "graphs/graphfile.h"
+#include "graphs/recordingview.h"
+
+#include <QJsonValue>
+#include <cstdio>
+
+namespace Cli {
+
+namespace {
+
+// JSON keys of the figures, in Measure::Figure order.
+const char* const figureKeys[Measure::FigureCount] = {
+    "dt",  "inv_dt", "dy", "min",       "max",           "mean",      "rms",
+    "p2p", "y0",     "yf", "rise_time", "overshoot_pct", "peak_time", "settling_time"};
+
+} // namespace
+
+QJsonObject measure(const MeasureRequest& request) {
+    if (request.channel < 1 || request.channel > 3)
+        usage(QStringLiteral("--channel takes 1, 2 or 3"));
+    GraphFile::GraphData data;
+    try {
+        data = GraphFile::loadData(request.file);
+    } catch (const ZorlError& e) {
+        usage(e.text());
+    }
+    const auto c = static_cast<size_t>(request.channel - 1);
+    GraphSettings conversions = data.settings;
+    if (!request.letter.isEmpty()) {
+        int32_t index = -1;
+        for (int32_t i = 0; i < 4; ++i)
+            if (GraphFile::descriptionLetter(i) == request.letter)
+                index = i;
+        if (index < 0)
+            usage("--as takes D, U, F or N for a recording, not '" + request.letter + "'");
+        conversions.vartyp[c] = index;
+    }
+    if (request.norm)
+        conversions.zuord.gnormierung[c] = *request.norm;
+    const RecordingView::Curve curve = RecordingView::curves(data, conversions)[c];
+    const std::span<const double> x(curve.x.constData(), static_cast<size_t>(curve.x.size()));
+    const std::span<const double> y(curve.y.constData(), static_cast<size_t>(curve.y.size()));
+    int a = request.from ? Measure::snap(x, *request.from) : 0;
+    int b = request.to ? Measure::snap(x, *request.to) : static_cast<int>(x.size()) - 1;
+    if (a > b)
+        std::swap(a, b);
+    const Measure::Figures figures = Measure::compute(x, y, a, b);
+    QJsonObject o;
+    o["name"] = curve.name;
+    o["channel"] = request.channel;
+    o["from"] = x[static_cast<size_t>(a)];
+    o["to"] = x[static_cast<size_t>(b)];
+    for (int f = 0; f < Measure::FigureCount; ++f)
+        o[figureKeys[f]] = figures[static_cast<size_t>(f)]
+                               ? QJsonValue(*figures[static_cast<size_t>(f)])
+                               : QJsonValue();
+    return o;
+}
+
+namespace {
+
+int run(const QCommandLineParser& parser, const Globals& globals) {
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 1)
+        usage("measure needs one graph data file");
+    MeasureRequest request;
+    request.file = args[0];
+    request.channel = intOption(parser, "channel", 1, 1, 3);
+    request.letter = parser.value("as");
+    if (parser.isSet("norm"))
+        request.norm = numberOption(parser, "norm", 0);
+    if (parser.isSet("from"))
+        request.from = numberOption(parser, "from", 0);
+    if (parser.isSet("to"))
+        request.to = numberOption(parser, "to", 0);
+    const QJsonObject o = measure(request);
+    if (globals.json) {
+        printJson(o);
+        return Success;
+    }
+    const QStringList& names = Measure::figureNames();
+    for (int f = 0; f < Measure::FigureCount; ++f) {
+        const QJsonValue v = o[figureKeys[f]];
+        printLine(names[f] + '\t' + (v.isNull() ? QString() : Measure::format(v.toDouble(), u'.')));
+    }
+    return Success;
+}
+
+} // namespace
+
+Command measureCommand() {
+    return {
+        "measure",
+        "Prints the figures of the measurements table for one channel of a graph data "
+        "file, between two times (default: the whole recording). Channel c is converted "
+        "by chart c's description type and channel c's scaling value unless --as or "
+        "--norm says otherwise.",
+        "zorl --json measure step.gda --channel 2 --from 100 --to 300",
+        [](QCommandLineParser& p) {
+            p.addOption({"channel", "Channel 1, 2 or 3 (default 1).", "C"});
+            p.addOption({"as", "Description type D, U, F or N.", "LETTER"});
+            p.addOption({"norm", "Scaling value for N.", "X"});
+            p.addOption({"from", "Start time in the time axis's units, snapped to a sample.", "T"});
+            p.addOption({"to", "End time, snapped likewise.", "T"});
+            p.addPositionalArgument("FILE", "The graph data file (.gda).", "FILE.gda");
+        },
+        run};
+}
+
+} // namespace Cli

@@ -1,0 +1,51 @@
+#include "cli/commands.h"
+
+namespace Cli {
+
+void addRepresentationOptions(QCommandLineParser& parser) {
+    parser.addOption({"as",
+                      "Description type: D signed, U unsigned, $ hexadecimal, # bits, F fraction "
+                      "of 32768, N fraction times the scaling value, G float. Default D.",
+                      "TYPE", "D"});
+    parser.addOption({"norm", "Scaling value for N (default: the variable list's).", "X"});
+}
+
+namespace {
+
+int run(const QCommandLineParser& parser, const Globals& globals) {
+    const QStringList names = parser.positionalArguments();
+    if (names.isEmpty())
+        usage("read needs a variable");
+    const auto rep = valueType(parser.value("as"), parser.value("norm"));
+    Session session(globals);
+    std::vector<Variable> variables;
+    for (const QString& name : names)
+        variables.push_back(session.resolve(name));
+    for (const Variable& v : variables) {
+        const Reading r = session.read(v, rep);
+        if (globals.json)
+            printJson(toJson(r));
+        else if (names.size() == 1)
+            printLine(r.text);
+        else
+            printLine(r.variable.name + '\t' + r.text);
+    }
+    return Success;
+}
+
+} // namespace
+
+Command readCommand() {
+    return {"read",
+            "Reads variables: a name from the project's variable list, additional variable "
+            "list or register list, or an address (0x0140, $140, 320). Prints the value of "
+            "one variable, or a NAME<TAB>VALUE line for each of several.",
+            "zorl -P demo/project read n_ist n_soll --as N",
+            [](QCommandLineParser& p) {
+                addRepresentationOptions(p);
+                p.addPositionalArgument("VAR", "Variable name or address.", "VAR...");
+            },
+            run};
+}
+
+} // namespace Cli

@@ -1,0 +1,223 @@
+#include "cli/commands.h"
+#include "common/inttext.h"
+#include "common/textfile.h"
+#include "common/zorlerror.h"
+#include "graphs/graphexport.h"
+#include "graphs/graphfile.h"
+#include "graphs/graphrecording.h"
+#include "graphs/recordingview.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <cstdio>
+#include <unistd.h>
+
+namespace Cli {
+
+RecordRequest recordRequest(const QString& channels, const QString& trigger, int timeBase,
+                            const QString& level, const QString& mode, const QString& edge,
+                            double timeout, const QString& out) {
+    RecordRequest r;
+    r.channels = channels.split(u',');
+    if (channels.isEmpty() || r.channels.size() > 3)
+        usage("--channels takes one to three variables separated by commas");
+    if (trigger.isEmpty())
+        usage("record needs --trigger VAR");
+    r.trigger = trigger;
+    if (timeBase < 1 || timeBase > 65535)
+        usage(QStringLiteral("--timebase takes a whole number from 1 to 65535"));
+    r.timeBase = timeBase;
+    const auto parsedLevel = parseIntText(level);
+    if (!parsedLevel)
+        usage("--level takes a whole number, not '" + level + "'");
+    if (mode != "auto" && mode != "manual")
+        usage("--mode takes auto or manual, not '" + mode + "'");
+    r.level = *parsedLevel;
+    r.manual = mode == "manual";
+    if (edge != "rising" && edge != "falling")
+        usage("--edge takes rising or falling, not '" + edge + "'");
+    r.falling = edge == "falling";
+    if (!(timeout > 0))
+        usage(QStringLiteral("--timeout takes a positive number of seconds"));
+    r.timeout = timeout;
+    if (out.isEmpty())
+        usage("record needs --out FILE.gda or FILE.csv");
+    r.out = out;
+    return r;
+}
+
+QJsonObject record(Session& session, const RecordRequest& request) {
+    GraphSettings settings;
+    for (int c = 0; c < request.channels.size(); ++c) {
+        const Variable v = session.resolveChannel(request.channels[c].trimmed());
+        settings.zuord.varname[static_cast<size_t>(c)] = v.name;
+        settings.channelAddress[static_cast<size_t>(c)] = v.address;
+    }
+    const Variable trigger = session.resolveChannel(request.trigger.trimmed());
+    settings.zuord.varname[3] = trigger.name;
+    settings.channelAddress[3] = trigger.address;
+    settings.timeBase = request.timeBase;
+    settings.triggerLevel = request.level;
+    settings.triggerFlags =
+        static_cast<uint16_t>((request.manual ? GraphSettings::kManualMode : 0) |
+                              (request.falling ? GraphSettings::kFallingEdge : 0));
+    const uint16_t plugCode = session.plugCode();
+
+    // As the graphic window's 10 ms timer drives the run.
+    GraphRecording run;
+    SampleBuffer samples;
+    run.start(session.handle(), settings);
+    QElapsedTimer clock;
+    clock.start();
+    GraphRecording::Tick tick = GraphRecording::Tick::Waiting;
+    while (true) {
+        tick = run.tick(session.handle(), samples);
+        if (tick == GraphRecording::Tick::Plot || tick == GraphRecording::Tick::GaveUp)
+            break;
+        if (stopRequested)
+            lineFailed(QStringLiteral("the recording was interrupted"));
+        if (clock.elapsed() > request.timeout * 1000.0) {
+            if (request.progress)
+                std::fputc('\n', stderr);
+            lineFailed(session.globals().port + ": no ready byte within " +
+                       QString::number(request.timeout) + " s");
+        }
+        if (request.progress && tick == GraphRecording::Tick::Waiting)
+            std::fprintf(stderr, "\rwaiting for the ready byte: %s s",
+                         qPrintable(QString::number(clock.elapsed() / 1000.0, 'f', 1)));
+        sleepUnlessStopped(10);
+    }
+    if (request.progress)
+        std::fputc('\n', stderr);
+    if (tick == GraphRecording::Tick::GaveUp)
+        session.failed(QStringLiteral("reading the recording out"));
+
+    GraphFile::GraphData data;
+    data.plugCode = plugCode;
+    data.settings = settings;
+    data.samples = samples;
+    // The CSV export has only the channels asked for; a .gda has all three.
+    saveRecording(data, request.out, static_cast<int>(request.channels.size()));
+    QJsonArray channels;
+    for (const QString& c : request.channels)
+        channels.append(c.trimmed());
+    return {{"out", request.out},
+            {"channels", channels},
+            {"trigger", trigger.name},
+            {"samples", SampleBuffer::kPlotted}};
+}
+
+void saveRecording(const GraphFile::GraphData& data, const QString& out, int channels) {
+    try {
+        if (out.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+            std::vector<GraphExport::Curve> columns;
+            const auto curves = RecordingView::curves(data);
+            for (int c = 0; c < channels; ++c)
+                columns.push_back({curves[c].name, curves[c].chart, curves[c].y});
+            GraphExport::writeCsv(out, curves.front().x, columns);
+        } else {
+            TextFile::writeLines(
+                out, GraphFile::dataLines(out, data.plugCode, data.settings, data.samples));
+        }
+    } catch (const ZorlError& e) {
+        usage(e.text());
+    }
+}
+
+QJsonObject recordingJson(const QString& file) {
+    GraphFile::GraphData data;
+    try {
+        data = GraphFile::loadData(file);
+    } catch (const ZorlError& e) {
+        usage(e.text());
+    }
+    const GraphSettings& s = data.settings;
+    QJsonArray names, addresses, letters, factors, raw, values;
+    for (int n = 0; n < 4; ++n) {
+        names.append(s.zuord.varname[n]);
+        addresses.append(hexText(s.channelAddress[n], 4));
+        letters.append(GraphFile::descriptionLetter(s.vartyp[n]));
+        factors.append(s.zuord.gnormierung[n]);
+    }
+    const auto curves = RecordingView::curves(data);
+    QJsonArray times;
+    for (const double t : curves.front().x)
+        times.append(t);
+    for (int c = 0; c < 3; ++c) {
+        QJsonArray r, v;
+        for (int i = 0; i < SampleBuffer::kPlotted; ++i)
+            r.append(data.samples.rows[c][i]);
+        for (const double y : curves[c].y)
+            v.append(y);
+        raw.append(r);
+        values.append(v);
+    }
+    return {{"plug_code", hexText(data.plugCode, 4)},
+            {"timebase", s.timeBase},
+            {"level", s.triggerLevel},
+            {"mode", s.triggerFlags & GraphSettings::kManualMode ? "manual" : "auto"},
+            {"edge", s.triggerFlags & GraphSettings::kFallingEdge ? "falling" : "rising"},
+            {"names", names},
+            {"addresses", addresses},
+            {"letters", letters},
+            {"factors", factors},
+            {"times", times},
+            {"raw", raw},
+            {"values", values}};
+}
+
+void exportRecording(const QString& file, const QString& out) {
+    GraphFile::GraphData data;
+    try {
+        data = GraphFile::loadData(file);
+    } catch (const ZorlError& e) {
+        usage(e.text());
+    }
+    saveRecording(data, out, 3);
+}
+
+namespace {
+
+int run(const QCommandLineParser& parser, const Globals& globals) {
+    if (!parser.positionalArguments().isEmpty())
+        usage("record takes no arguments besides its options");
+    if (!parser.isSet("channels"))
+        usage("record needs --channels A,B,C");
+    RecordRequest request = recordRequest(
+        parser.value("channels"), parser.value("trigger"),
+        intOption(parser, "timebase", 1, 1, 65535), parser.value("level"), parser.value("mode"),
+        parser.value("edge"), numberOption(parser, "timeout", 10.0), parser.value("out"));
+    request.progress = isatty(STDERR_FILENO) == 1;
+    installStopHandler();
+    Session session(globals);
+    const QJsonObject o = record(session, request);
+    if (globals.json)
+        printJson(o);
+    return Success;
+}
+
+} // namespace
+
+Command recordCommand() {
+    return {
+        "record",
+        "Records three channels after a trigger, as a graphic window does, and writes "
+        "the 600 samples to a graph data file (.gda, as \"Save as grafics data\") or, for "
+        "a name ending in .csv, the CSV export.",
+        "zorl -P demo/project record --channels n_soll,n_ist,iq_ist --trigger n_soll "
+        "--mode manual --level 100 --timebase 2 --out step.gda",
+        [](QCommandLineParser& p) {
+            p.addOption({"channels", "Channels 1 to 3, separated by commas.", "A,B,C"});
+            p.addOption({"trigger", "The trigger variable.", "VAR"});
+            p.addOption({"timebase", "Time base, 1 to 65535 (default 1).", "N"});
+            p.addOption({"level", "Trigger level, a whole number (default 0).", "L", "0"});
+            p.addOption({"mode", "Trigger mode: auto or manual (default auto).", "MODE", "auto"});
+            p.addOption(
+                {"edge", "Trigger edge: rising or falling (default rising).", "EDGE", "rising"});
+            p.addOption({"timeout", "Seconds to wait for the ready byte (default 10).", "S"});
+            p.addOption({"out", "The file to write: .gda or .csv (replaced).", "FILE"});
+        },
+        run};
+}
+
+} // namespace Cli

@@ -1,0 +1,61 @@
+#include "cli/sampling.h"
+
+#include <cstdio>
+
+namespace Cli {
+
+Sampler::Sampler(Session& session, std::vector<Variable> variables, ValueType rep)
+    : session_(session), variables_(std::move(variables)), rep_(std::move(rep)) {}
+
+void Sampler::run(int intervalMs, std::optional<long> count, std::optional<double> duration,
+                  const std::function<void(const Tick&)>& onTick) {
+    QElapsedTimer clock;
+    clock.start();
+    for (long k = 0; !stopRequested && (!count || k < *count); ++k) {
+        // Ticks keep to the start's grid, so a slow read does not shift the rest.
+        const qint64 due = k * static_cast<qint64>(intervalMs);
+        if (const qint64 wait = due - clock.elapsed(); wait > 0)
+            sleepUnlessStopped(static_cast<int>(wait));
+        if (stopRequested)
+            break;
+        if (duration && clock.elapsed() / 1000.0 > *duration)
+            break;
+        Tick tick;
+        tick.seconds = clock.elapsed() / 1000.0;
+        tick.time = QDateTime::currentDateTime();
+        for (const Variable& v : variables_) {
+            ++reads_;
+            try {
+                tick.readings.emplace_back(session_.read(v, rep_));
+            } catch (const Failure& f) {
+                if (f.code() != LineFailed)
+                    throw;
+                // Ctrl-C cuts the read short: that tick is dropped, not a gap.
+                if (stopRequested) {
+                    --reads_;
+                    return;
+                }
+                ++failures_;
+                tick.readings.emplace_back();
+            }
+        }
+        onTick(tick);
+    }
+}
+
+int Sampler::result() const {
+    if (failures_ == 0)
+        return Success;
+    std::fprintf(stderr, "zorl: %ld of %ld reads failed on %s\n", failures_, reads_,
+                 qPrintable(session_.globals().port));
+    return LineFailed;
+}
+
+std::vector<Variable> resolveAll(Session& session, const QStringList& names) {
+    std::vector<Variable> variables;
+    for (const QString& name : names)
+        variables.push_back(session.resolve(name));
+    return variables;
+}
+
+} // namespace Cli

@@ -1,0 +1,155 @@
+#include "cli/commands.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace Cli {
+
+namespace {
+
+// A number or a text of a request as the option text it stands for.
+QString text(const QJsonValue& v) {
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    return v.toString();
+}
+
+std::optional<double> optionalNumber(const QJsonObject& request, const char* key) {
+    const QJsonValue v = request[key];
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    const auto n = v.isDouble() ? std::optional<double>(v.toDouble()) : parseNumber(v.toString());
+    if (!n)
+        usage(QStringLiteral("%1 takes a number").arg(QLatin1String(key)));
+    return n;
+}
+
+class Server {
+  public:
+    explicit Server(const Globals& globals) : globals_(globals) {}
+
+    QJsonObject handle(const QJsonObject& request) {
+        const QString op = request["op"].toString();
+        if (op == "measure") {
+            MeasureRequest m;
+            m.file = request["file"].toString();
+            m.channel = request["channel"].isUndefined() ? 1 : request["channel"].toInt(0);
+            m.letter = request["as"].isNull() ? QString() : request["as"].toString();
+            m.norm = optionalNumber(request, "norm");
+            m.from = optionalNumber(request, "from");
+            m.to = optionalNumber(request, "to");
+            return measure(m);
+        }
+        // Graph data files need no port.
+        if (op == "load")
+            return recordingJson(request["file"].toString());
+        if (op == "export") {
+            exportRecording(request["file"].toString(), request["out"].toString());
+            return {{"out", request["out"]}};
+        }
+        if (op == "read" || op == "write") {
+            const auto rep =
+                valueType(request["as"].toString(QStringLiteral("D")), text(request["norm"]));
+            const Variable v = session().resolve(request["var"].toString());
+            if (op == "read")
+                return toJson(session().read(v, rep));
+            if (request["value"].isUndefined())
+                usage(QStringLiteral("write needs a value"));
+            return toJson(session().write(v, text(request["value"]), rep));
+        }
+        if (op == "info")
+            return info(session());
+        if (op == "on" || op == "off") {
+            session().setOn(op == "on");
+            return {{"on", op == "on"}};
+        }
+        if (op == "record") {
+            QString channels;
+            if (request["channels"].isArray()) {
+                QStringList names;
+                for (const QJsonValue& c : request["channels"].toArray())
+                    names << c.toString();
+                channels = names.join(u',');
+            } else {
+                channels = request["channels"].toString();
+            }
+            const int timeBase =
+                request["timebase"].isUndefined() ? 1 : request["timebase"].toInt(0);
+            const RecordRequest r = recordRequest(
+                channels, request["trigger"].toString(), timeBase,
+                request["level"].isUndefined() ? QStringLiteral("0") : text(request["level"]),
+                request["mode"].toString(QStringLiteral("auto")),
+                request["edge"].toString(QStringLiteral("rising")),
+                optionalNumber(request, "timeout").value_or(10.0), request["out"].toString());
+            return record(session(), r);
+        }
+        usage("unknown op '" + op + "'");
+    }
+
+  private:
+    Globals globals_;
+    std::unique_ptr<Session> session_;
+
+    // The port opens with the first request that needs it and stays open.
+    Session& session() {
+        if (!session_)
+            session_ = std::make_unique<Session>(globals_);
+        return *session_;
+    }
+};
+
+int run(const QCommandLineParser& parser, const Globals& globals) {
+    if (!parser.positionalArguments().isEmpty())
+        usage("serve takes no arguments");
+    Server server(globals);
+    std::string line;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, stdin)) {
+        line += buffer;
+        if (line.empty() || line.back() != '\n')
+            if (!std::feof(stdin))
+                continue;
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        line.clear();
+        QJsonObject reply;
+        const QJsonObject request = doc.object();
+        reply["id"] = request.contains("id") ? request["id"] : QJsonValue();
+        try {
+            if (!doc.isObject())
+                usage("a request is one JSON object per line: " + error.errorString());
+            QJsonObject result = server.handle(request);
+            result["id"] = request["id"];
+            result["ok"] = true;
+            reply = result;
+        } catch (const Failure& f) {
+            reply["ok"] = false;
+            reply["error"] = "zorl: " + f.text();
+            reply["code"] = f.code();
+        }
+        printJson(reply);
+    }
+    return Success;
+}
+
+} // namespace
+
+Command serveCommand() {
+    return {"serve",
+            "Answers JSON requests, one per line on stdin, with one JSON reply per line on "
+            "stdout, keeping the port open between them. Ops: info, read, write, on, off, "
+            "record, measure, load (a graph data file as JSON), export (a graph data file "
+            "to .gda or .csv); the fields are the options of the commands. A failed request "
+            "gets \"ok\": false, the message and the exit code.",
+            "echo '{\"id\":1,\"op\":\"read\",\"var\":\"n_ist\",\"as\":\"N\"}' | zorl -P "
+            "demo/project serve",
+            [](QCommandLineParser&) {}, run};
+}
+
+} // namespace Cli

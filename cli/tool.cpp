@@ -1,0 +1,409 @@
+#include "cli/tool.h"
+
+#include "app/projectkeys.h"
+#include "catalogs/varlist.h"
+#include "comm/kestro.h"
+#include "common/inttext.h"
+#include "common/keyvaluelist.h"
+#include "common/textfile.h"
+#include "common/zorlerror.h"
+#include "graphs/channelresolution.h"
+#include "values/representation.h"
+#include "values/resolution.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace Cli {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+namespace {
+
+extern "C" void onStopSignal(int) {
+    stopRequested = 1;
+}
+
+// The baud rates of the monitor's list, by project list position.
+constexpr std::array<int32_t, ProjectKeys::baudCount> baudRates{9600,  19200, 38400,
+                                                                57600, 76800, 115200};
+
+QString dots(QString text) {
+    return text.replace(u',', u'.');
+}
+
+// An address typed as integer text: it starts with a digit, a sign or "$",
+// so that names such as "x1" stay names.
+bool looksLikeAddress(const QString& text) {
+    static const QRegularExpression start(QStringLiteral("^\\s*[+-]?(\\$|[0-9])"));
+    return start.match(text).hasMatch();
+}
+
+QString hex4(uint32_t value) {
+    return hexText(value, 4);
+}
+
+QString describe(const Variable& v) {
+    return v.name + " (" + hex4(v.address) + ")";
+}
+
+} // namespace
+
+void usage(const QString& message) {
+    throw Failure(Usage, message);
+}
+
+void lineFailed(const QString& message) {
+    throw Failure(LineFailed, message);
+}
+
+void installStopHandler() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void sleepUnlessStopped(int ms) {
+    while (ms > 0 && !stopRequested) {
+        const int step = std::min(ms, 20);
+        timespec t{0, static_cast<long>(step) * 1000000L};
+        nanosleep(&t, nullptr);
+        ms -= step;
+    }
+}
+
+std::optional<double> parseNumber(const QString& text) {
+    // Plain C-locale text: QString::toDouble ignores the user's locale.
+    bool ok = false;
+    const QString t = text.trimmed();
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || t.contains(u','))
+        return std::nullopt;
+    return v;
+}
+
+double numberOption(const QCommandLineParser& parser, const QString& name, double fallback) {
+    if (!parser.isSet(name))
+        return fallback;
+    const auto v = parseNumber(parser.value(name));
+    if (!v)
+        usage("--" + name + " takes a number with '.' decimals, not '" + parser.value(name) + "'");
+    return *v;
+}
+
+int intOption(const QCommandLineParser& parser, const QString& name, int fallback, int lo, int hi) {
+    if (!parser.isSet(name))
+        return fallback;
+    const auto v = parseIntText(parser.value(name));
+    if (!v || *v < lo || *v > hi)
+        usage(QStringLiteral("--%1 takes a whole number from %2 to %3, not '%4'")
+                  .arg(name)
+                  .arg(lo)
+                  .arg(hi)
+                  .arg(parser.value(name)));
+    return *v;
+}
+
+void addGlobalOptions(QCommandLineParser& parser) {
+    parser.addOption({{"p", "port"},
+                      "Serial port: com1 to com8 (KESTRO_COMn names the device) or a device "
+                      "path. Default: the project's port, else com1.",
+                      "PORT"});
+    parser.addOption(
+        {{"b", "baud"}, "Baud rate. Default: the project's baud rate, else 115200.", "RATE"});
+    parser.addOption({{"P", "project"},
+                      "Project folder (zorl_mon.prj, varlist.txt, the register list), for "
+                      "variable names.",
+                      "DIR"});
+    parser.addOption({"step",
+                      "Send N request bytes before reading their replies (1 to 100), as "
+                      "KESTRO_STEP.",
+                      "N"});
+    parser.addOption({"json", "One JSON object per line on stdout instead of text."});
+}
+
+Globals globals(const QCommandLineParser& parser) {
+    Globals g;
+    std::optional<int> portIndex;
+    std::optional<int> baudIndex;
+    if (parser.isSet("project")) {
+        const QString dir = parser.value("project");
+        if (!QFileInfo(dir).isDir())
+            usage(dir + ": no such project folder");
+        g.project = QDir(dir).absolutePath() + u'/';
+        const QString prj = g.project + "zorl_mon.prj";
+        if (QFileInfo(prj).isFile()) {
+            try {
+                const auto s = ProjectKeys::read(KeyValueList(TextFile::readLines(prj)));
+                portIndex = s.portIndex;
+                baudIndex = s.baudIndex;
+                g.spezFile = s.spezFileName;
+            } catch (const ZorlError& e) {
+                usage(e.text());
+            }
+        }
+    }
+    g.port = parser.isSet("port")    ? parser.value("port")
+             : portIndex.has_value() ? QStringLiteral("com%1").arg(*portIndex + 1)
+                                     : QStringLiteral("com1");
+    if (g.port.isEmpty())
+        usage(QStringLiteral("--port needs a port name"));
+    g.baud = baudIndex ? baudRates[static_cast<size_t>(*baudIndex)] : 115200;
+    g.baud = intOption(parser, "baud", g.baud, 1, 4000000);
+    if (parser.isSet("step")) {
+        // The library reads it whenever it opens a port.
+        const int n = intOption(parser, "step", 1, 1, 100);
+        qputenv("KESTRO_STEP", QByteArray::number(n));
+    }
+    g.json = parser.isSet("json");
+    return g;
+}
+
+ValueType valueType(const QString& letter, const QString& norm) {
+    ValueType rep;
+    rep.letter = letter.isEmpty() ? QStringLiteral("D") : letter;
+    if (!::Representation::isDescriptionType(rep.letter))
+        usage("--as takes one of D U $ # F N G, not '" + letter + "'");
+    if (!norm.isEmpty()) {
+        rep.norm = parseNumber(norm);
+        if (!rep.norm)
+            usage("--norm takes a number with '.' decimals, not '" + norm + "'");
+    }
+    return rep;
+}
+
+QString scalingFor(const Variable& v, const ValueType& rep) {
+    if (rep.norm) {
+        // The conversions read the comma; 17 digits keep the value exact.
+        return QString::number(*rep.norm, 'g', 17).replace(u'.', u',');
+    }
+    return v.scaling;
+}
+
+QJsonObject toJson(const Reading& r) {
+    QJsonObject o;
+    o["name"] = r.variable.name;
+    o["address"] = hex4(r.variable.address);
+    o["raw"] = r.raw;
+    if (r.letter == "$" || r.letter == "#")
+        o["value"] = r.text;
+    else
+        o["value"] = parseNumber(r.text).value_or(std::nan(""));
+    return o;
+}
+
+void printLine(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void printJson(const QJsonObject& object) {
+    printLine(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+}
+
+Session::Session(const Globals& globals) : globals_(globals) {
+    const QByteArray port = globals_.port.toLocal8Bit();
+    handle_ = kestro_init(port.constData(), globals_.baud);
+    if (handle_ < 1 || handle_ > 65535)
+        lineFailed(globals_.port + ": the port cannot be opened");
+}
+
+Session::~Session() {
+    if (handle_ >= 1)
+        kestro_close(handle_);
+}
+
+void Session::failed(const QString& what) {
+    // As the monitor after a failed poll: the next request connects anew,
+    // address table included, in case another controller answers then.
+    synchronised_ = false;
+    catalog_.reset();
+    lineFailed(what + " failed on " + globals_.port + ": no reply or a wrong echo");
+}
+
+void Session::synchronise() {
+    if (synchronised_)
+        return;
+    if (kestro_synchronisation(handle_) != KESTRO_OK) {
+        catalog_.reset();
+        lineFailed(globals_.port + ": the controller does not answer");
+    }
+    synchronised_ = true;
+}
+
+uint16_t Session::plugCode() {
+    synchronise();
+    uint16_t code = 0;
+    if (kestro_steckercode_read(handle_, &code) != KESTRO_OK)
+        failed(QStringLiteral("reading the plug code"));
+    return code;
+}
+
+bool Session::isOn() {
+    synchronise();
+    uint16_t state = 0;
+    if (kestro_on_off_read(handle_, &state) != KESTRO_OK)
+        failed(QStringLiteral("reading the on/off state"));
+    return state == 1;
+}
+
+void Session::setOn(bool on) {
+    synchronise();
+    if (kestro_on_off_write(handle_, on ? 1 : 0) != KESTRO_OK)
+        failed(on ? QStringLiteral("switching on") : QStringLiteral("switching off"));
+}
+
+const QStringList& Session::catalog() {
+    if (catalog_)
+        return *catalog_;
+    // The connect phase: the controller's address table pairs with varlist.txt.
+    synchronise();
+    uint8_t count = 0;
+    if (kestro_adress_length_read(handle_, &count) != KESTRO_OK)
+        failed(QStringLiteral("reading the address count"));
+    std::array<uint16_t, 256> table{};
+    for (int i = 1; i <= count; ++i)
+        if (kestro_adresse_read(handle_, static_cast<uint8_t>(i), &table[i - 1]) != KESTRO_OK)
+            failed(QStringLiteral("reading address table entry %1").arg(i));
+    GridData grid = varlist::createGrid();
+    try {
+        if (!globals_.project.isEmpty()) {
+            const QString path = globals_.project + "varlist.txt";
+            if (QFileInfo(path).isFile())
+                varlist::loadLines(grid, TextFile::readLines(path));
+            // The register list names a file in the project folder only.
+            const QString& spez = globals_.spezFile;
+            if (!spez.isEmpty() && !spez.contains(u'/') && !spez.contains(u'\\') &&
+                QFileInfo(globals_.project + spez).isFile())
+                registers_ = spezlist::parseLines(TextFile::readLines(globals_.project + spez));
+        }
+    } catch (const ZorlError& e) {
+        usage(e.text());
+    }
+    catalog_ = varlist::buildCatalog(grid, table, count);
+    return *catalog_;
+}
+
+Variable Session::resolve(const QString& reference) {
+    Variable v;
+    v.name = reference;
+    if (looksLikeAddress(reference)) {
+        const auto address = parseIntText(reference);
+        if (!address || *address < 0 || *address > 0xFFFF)
+            usage(reference + ": not an address from 0 to 0xFFFF");
+        v.address = static_cast<uint16_t>(*address);
+        return v;
+    }
+    if (reference.trimmed().isEmpty())
+        usage(QStringLiteral("an empty variable name"));
+    std::optional<QString> addressText;
+    if (const auto hit = Resolution::catalogAddress(catalog(), reference)) {
+        addressText = hit->address;
+        v.scaling = hit->scaling;
+    } else if (const auto reg = spezlist::lookup(registers_, reference)) {
+        addressText = *reg;
+        v.scaling = QStringLiteral("1,00");
+    }
+    const auto address = addressText ? parseIntText("$" + addressText->trimmed()) : std::nullopt;
+    if (!address) {
+        usage(globals_.project.isEmpty()
+                  ? "unknown variable " + reference + " (no project folder: give -P DIR)"
+                  : "unknown variable " + reference);
+    }
+    // The library takes the low 16 bits, as the windows' rows do.
+    v.address = static_cast<uint16_t>(*address);
+    return v;
+}
+
+Variable Session::resolveChannel(const QString& reference) {
+    if (looksLikeAddress(reference))
+        return resolve(reference);
+    const QStringList& names = catalog();
+    const auto lookup = [this](const QString& name) { return spezlist::lookup(registers_, name); };
+    const auto address = ChannelResolution::channelAddress(reference, names, lookup);
+    if (!address) {
+        usage(globals_.project.isEmpty()
+                  ? "unknown variable " + reference + " (no project folder: give -P DIR)"
+                  : "unknown variable " + reference);
+    }
+    Variable v;
+    v.name = reference;
+    v.address = *address;
+    return v;
+}
+
+Reading Session::read(const Variable& v, const ValueType& rep) {
+    const QString scaling = scalingFor(v, rep);
+    if (rep.letter == "N" && !::Representation::parseFraction(scaling))
+        usage(v.name + ": N needs a scaling value: give --norm");
+    synchronise();
+    const ::Precision precision = ::Precision::of(WindowKind::Display);
+    Reading r;
+    r.variable = v;
+    r.letter = rep.letter;
+    if (rep.letter == "G") {
+        float value = 0;
+        if (kestro_float_read(handle_, v.address, &value) != KESTRO_OK)
+            failed("reading " + describe(v));
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        r.raw = bits;
+        r.text = dots(::Representation::readFloat(value, precision.readFloat));
+        return r;
+    }
+    int32_t raw = 0;
+    if (kestro_int_read(handle_, v.address, &raw) != KESTRO_OK)
+        failed("reading " + describe(v));
+    r.raw = raw;
+    r.text = dots(::Representation::readWord(rep.letter, raw, scaling, precision.readFraction)
+                      .value_or(QString()));
+    return r;
+}
+
+Reading Session::write(const Variable& v, const QString& value, const ValueType& rep) {
+    const QString scaling = scalingFor(v, rep);
+    if (rep.letter == "N") {
+        const auto s = ::Representation::parseFraction(scaling);
+        if (!s || *s == 0.0)
+            usage(v.name + ": N needs a scaling value other than 0: give --norm");
+    }
+    // The conversions read the comma; here '.' is the decimal separator and
+    // only the bit pattern keeps its dots.
+    QString typed = value;
+    const bool fraction = rep.letter == "F" || rep.letter == "N" || rep.letter == "G";
+    if (fraction) {
+        if (typed.contains(u','))
+            usage("'" + value + "' is not a value of type " + rep.letter +
+                  " (use '.' for decimals)");
+        typed.replace(u'.', u',');
+    }
+    switch (::Representation::checkSend(rep.letter, typed, scaling)) {
+    case ::Representation::SendCheck::NotANumber:
+        usage("'" + value + "' is not a value of type " + rep.letter);
+    case ::Representation::SendCheck::OutOfRange:
+        usage(value + " is out of range for type " + rep.letter + "; nothing written");
+    case ::Representation::SendCheck::Ok:
+        break;
+    }
+    const auto send = ::Representation::sendValue(rep.letter, typed, scaling);
+    synchronise();
+    const int32_t result = std::holds_alternative<float>(*send)
+                               ? kestro_float_write(handle_, v.address, std::get<float>(*send))
+                               : kestro_int_write(handle_, v.address, std::get<int32_t>(*send));
+    if (result != KESTRO_OK)
+        failed("writing " + describe(v));
+    return read(v, rep);
+}
+
+} // namespace Cli

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "catalogs/spezlist.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <csignal>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+
+class QCommandLineParser;
+
+namespace Cli {
+
+// Exit codes of the tool.
+enum Exit { Success = 0, LineFailed = 1, Usage = 2 };
+
+// A failure that ends a command: its message (without "zorl: ") and exit code.
+class Failure : public std::runtime_error {
+  public:
+    Failure(int code, const QString& message)
+        : std::runtime_error(message.toStdString()), code_(code) {}
+    int code() const { return code_; }
+    QString text() const { return QString::fromUtf8(what()); }
+
+  private:
+    int code_;
+};
+
+[[noreturn]] void usage(const QString& message);
+[[noreturn]] void lineFailed(const QString& message);
+
+// The global options as given, with the project's defaults applied.
+struct Globals {
+    QString port;
+    int32_t baud = 115200;
+    QString project; // folder ending in "/", empty for none
+    QString spezFile;
+    bool json = false;
+};
+
+// Set by SIGINT and SIGTERM; loops end at their next check.
+extern volatile std::sig_atomic_t stopRequested;
+void installStopHandler();
+// Sleeps up to ms, returning early once a stop is requested.
+void sleepUnlessStopped(int ms);
+
+// A variable as a command names it, resolved to its address.
+struct Variable {
+    QString name; // as given
+    uint16_t address = 0;
+    QString scaling; // the catalog's text (comma decimals); empty for a bare address
+};
+
+// The description type and scaling for reading or writing: the letter of
+// --as and the scaling value of --norm (given with '.').
+struct ValueType {
+    QString letter = QStringLiteral("D");
+    std::optional<double> norm;
+};
+ValueType valueType(const QString& letter, const QString& norm);
+// The scaling text the conversions take for v: --norm, else the catalog's.
+QString scalingFor(const Variable& v, const ValueType& rep);
+
+// The value of a word or float read, as the display window shows it with
+// '.' decimals, and as a JSON value (a number, or text for "$" and "#").
+struct Reading {
+    Variable variable;
+    QString letter;
+    double raw = 0; // the word, or the float's bit pattern for "G"
+    QString text;
+};
+QJsonObject toJson(const Reading& r);
+
+// An open port and what the connect phase reads from the controller.
+class Session {
+  public:
+    explicit Session(const Globals& globals);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    int32_t handle() const { return handle_; }
+    const Globals& globals() const { return globals_; }
+
+    // Synchronises with the controller, once until a transaction fails.
+    void synchronise();
+    uint16_t plugCode();
+    bool isOn();
+    void setOn(bool on);
+
+    // A name as the value windows resolve it, or an address in integer text.
+    Variable resolve(const QString& reference);
+    // The same for a recording channel, as a graphic window resolves it.
+    Variable resolveChannel(const QString& reference);
+
+    Reading read(const Variable& v, const ValueType& rep);
+    // Refuses text that the send conversion would not send as it is.
+    Reading write(const Variable& v, const QString& value, const ValueType& rep);
+
+    // Marks the line as needing a new synchronisation and throws.
+    [[noreturn]] void failed(const QString& what);
+
+  private:
+    Globals globals_;
+    int32_t handle_ = -1;
+    bool synchronised_ = false;
+    std::optional<QStringList> catalog_;
+    QList<spezlist::Entry> registers_;
+
+    const QStringList& catalog();
+};
+
+// Reads the global options and the project's keys.
+Globals globals(const QCommandLineParser& parser);
+// Adds the global options to a parser.
+void addGlobalOptions(QCommandLineParser& parser);
+
+// One line on stdout.
+void printLine(const QString& line);
+void printJson(const QJsonObject& object);
+
+// '.' decimals whatever the locale: the number text of --norm, --from and so on.
+std::optional<double> parseNumber(const QString& text);
+double numberOption(const QCommandLineParser& parser, const QString& name, double fallback);
+int intOption(const QCommandLineParser& parser, const QString& name, int fallback, int lo, int hi);
+
+} // namespace Cli

@@ -1,0 +1,103 @@
+import os
+import pty
+
+import pytest
+
+import zorl
+
+
+def test_reads_and_writes_typed_values(device: str, demo: str) -> None:
+    with zorl.connect(port=device, project=demo) as c:
+        assert c.info() == {"port": device, "baud": 115200, "plug_code": "2A51", "on": False}
+        assert c.read("n_soll") == 16384 and isinstance(c.read("n_soll"), int)
+        assert c.read("n_max", rep="N") == pytest.approx(2850.037)
+        assert c.read("n_max", rep="N", norm=1.5) == pytest.approx(1.425018)
+        assert c.read("PWMCON", rep="$") == "8001"
+        assert c.read("statuswort", rep="#") == "0000.0000.0011.0001"
+        assert c.read("drehmoment_nm", rep="G") == 12.5
+        assert c.write("n_soll", 1500.5, rep="N") == pytest.approx(1500.458)
+        assert c.read("0x0400") == 16389
+        assert c.write("drehmoment_nm", -2.25, rep="G") == -2.25
+        c.on()
+        assert c.info()["on"] is True
+        c.off()
+        assert c.info()["on"] is False
+
+
+def test_errors_carry_the_message_and_exit_code(device: str, demo: str) -> None:
+    with zorl.connect(port=device, project=demo) as c:
+        with pytest.raises(zorl.ZorlError) as e:
+            c.read("nope")
+        assert (e.value.message, e.value.code) == ("zorl: unknown variable nope", 2)
+        with pytest.raises(zorl.ZorlError) as e:
+            c.write("n_soll", 40000)
+        assert e.value.code == 2 and "out of range" in e.value.message
+        assert c.read("n_soll") == 16384  # nothing was written, and the port is still open
+
+    with zorl.connect(port="/dev/nonexistent") as c:
+        with pytest.raises(zorl.ZorlError) as e:
+            c.info()
+        assert (e.value.message, e.value.code) == (
+            "zorl: /dev/nonexistent: the port cannot be opened", 1)
+
+    master, slave = pty.openpty()
+    try:
+        with zorl.connect(port=os.ttyname(slave)) as c:
+            with pytest.raises(zorl.ZorlError) as e:
+                c.read("0x400")
+            assert e.value.code == 1 and "does not answer" in e.value.message
+    finally:
+        os.close(slave)
+        os.close(master)
+
+
+def test_binary_comes_from_the_argument_then_the_environment(monkeypatch: pytest.MonkeyPatch,
+                                                               device: str) -> None:
+    binary = os.environ["ZORL_BIN"]
+    monkeypatch.delenv("ZORL_BIN")
+    monkeypatch.setenv("PATH", "/nonexistent")
+    with pytest.raises(zorl.ZorlError):
+        zorl.connect(port=device)
+    with zorl.connect(port=device, binary=binary) as c:
+        assert c.info()["plug_code"] == "2A51"
+
+
+def test_records_a_step_and_measures_its_overshoot(device: str, demo: str, tmp_path) -> None:
+    with zorl.connect(port=device, project=demo) as c:
+        rec = c.record(["n_soll", "n_ist", "iq_ist"], trigger="n_soll", timebase=2)
+    assert rec.names == ["n_soll", "n_ist", "iq_ist", "n_soll"]
+    assert rec.addresses == ["0400", "0402", "041A", "0400"]
+    assert rec.letters == ["D"] * 4 and rec.factors == [32768.0] * 4
+    assert rec.times[:3] == [0.0, 2.0, 4.0] and len(rec.times) == 200
+    assert rec.raw[0] == [16384.0] * 200 and rec.values[0] == [16384.0] * 200
+
+    figures = zorl.measure(rec, channel=2)
+    assert set(figures) >= {"dt", "inv_dt", "dy", "min", "max", "mean", "rms", "p2p", "y0",
+                            "yf", "rise_time", "overshoot_pct", "peak_time", "settling_time"}
+    assert figures["dt"] == 398
+    assert figures["min"] == min(rec.values[1]) and figures["max"] == max(rec.values[1])
+
+    # Saved and loaded again: the same data; line 1 names the new file.
+    rec.save(tmp_path / "step.gda")
+    again = zorl.load_gda(tmp_path / "step.gda")
+    assert again.raw == rec.raw and again.names == rec.names
+    first = (tmp_path / "step.gda").read_bytes().split(b"\r\n")[0]
+    assert first == str(tmp_path / "step.gda").encode()
+    rec.save(tmp_path / "step.csv")
+    lines = (tmp_path / "step.csv").read_text().splitlines()
+    assert lines[0] == "time,n_soll,n_ist,iq_ist" and lines[2].startswith("2,16384,")
+
+    within = zorl.measure(tmp_path / "step.gda", channel=1, rep="N", norm=3000, start=10, end=21)
+    assert (within["from"], within["to"]) == (10, 20)
+    assert within["mean"] == pytest.approx(1500)
+    assert within["overshoot_pct"] is None
+
+
+def test_a_damaged_file_is_a_usage_error(tmp_path) -> None:
+    bad = tmp_path / "bad.gda"
+    bad.write_bytes(b"x\r\nSteckercode = 2A51h\r\nZeitbasis = many\r\n")
+    with pytest.raises(zorl.ZorlError) as e:
+        zorl.load_gda(bad)
+    assert e.value.code == 2 and "line 3" in e.value.message
+    with pytest.raises(zorl.ZorlError):
+        zorl.measure(bad)

@@ -1,0 +1,291 @@
+"""Drive a zorl controller from Python.
+
+Everything goes through the ``zorl`` command-line tool (``zorl serve``), so
+names, conversions and file formats are exactly those of the monitor::
+
+    import zorl
+
+    with zorl.connect(port="com1", project="demo/project") as c:
+        c.write("n_soll", 1500, rep="N")
+        rec = c.record(["n_soll", "n_ist", "iq_ist"], trigger="n_soll")
+        print(zorl.measure(rec, channel=2)["overshoot_pct"])
+"""
+
+from __future__ import annotations
+
+import contextlib
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+from dataclasses import dataclass, field
+from types import TracebackType
+from typing import Any, Dict, Iterator, List, Optional, Sequence, Union
+
+__all__ = ["ZorlError", "Connection", "Recording", "connect", "load_gda", "measure"]
+
+Value = Union[int, float, str]
+PathLike = Union[str, "os.PathLike[str]"]
+
+
+class ZorlError(Exception):
+    """A failure reported by the tool: its message and exit code
+    (1 the line or the controller failed, 2 a usage error or a damaged file)."""
+
+    def __init__(self, message: str, code: int) -> None:
+        super().__init__(message)
+        self.message = message
+        self.code = code
+
+
+def _binary(binary: Optional[str]) -> str:
+    found = binary or os.environ.get("ZORL_BIN") or shutil.which("zorl")
+    if not found:
+        raise ZorlError("zorl: the zorl program was not found (give binary= or set ZORL_BIN)", 2)
+    return found
+
+
+def _typed(value: Any, rep: str) -> Value:
+    if rep in ("$", "#"):
+        return str(value)
+    if rep in ("D", "U"):
+        return int(value)
+    return float(value)
+
+
+class _Server:
+    """One ``zorl serve`` child process and its request lines."""
+
+    def __init__(self, binary: Optional[str], options: List[str]) -> None:
+        self._process = subprocess.Popen(
+            [_binary(binary), *options, "serve"],
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            text=True,
+            encoding="utf-8",
+            bufsize=1,
+        )
+        self._next_id = 1
+
+    def request(self, op: str, **fields: Any) -> Dict[str, Any]:
+        process = self._process
+        if process.stdin is None or process.stdout is None or process.poll() is not None:
+            raise ZorlError("zorl: the connection is closed", 2)
+        message = {"id": self._next_id, "op": op}
+        message.update({k: v for k, v in fields.items() if v is not None})
+        self._next_id += 1
+        process.stdin.write(json.dumps(message) + "\n")
+        process.stdin.flush()
+        line = process.stdout.readline()
+        if not line:
+            code = process.wait()
+            error = process.stderr.read().strip() if process.stderr else ""
+            raise ZorlError(error or "zorl: the tool ended unexpectedly", code or 1)
+        reply: Dict[str, Any] = json.loads(line)
+        if not reply.get("ok"):
+            raise ZorlError(str(reply.get("error")), int(reply.get("code", 1)))
+        for key in ("id", "ok"):
+            reply.pop(key, None)
+        return reply
+
+    def close(self) -> None:
+        if self._process.stdin:
+            self._process.stdin.close()
+        try:
+            self._process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self._process.kill()
+            self._process.wait()
+        for stream in (self._process.stdout, self._process.stderr):
+            if stream:
+                stream.close()
+
+
+def _once(binary: Optional[str], op: str, **fields: Any) -> Dict[str, Any]:
+    server = _Server(binary, [])
+    try:
+        return server.request(op, **fields)
+    finally:
+        server.close()
+
+
+@dataclass
+class Recording:
+    """Three recorded channels of 200 samples, as a graph data file holds them.
+
+    ``names``, ``addresses``, ``letters`` and ``factors`` have four entries:
+    channels 1 to 3 and the trigger variable. ``values`` are the samples as
+    the recording window converts them (chart c's letter, channel c's factor).
+    """
+
+    plug_code: str
+    timebase: int
+    level: int
+    mode: str
+    edge: str
+    names: List[str]
+    addresses: List[str]
+    letters: List[str]
+    factors: List[float]
+    times: List[float]
+    raw: List[List[float]]
+    values: List[List[float]]
+    path: Optional[str] = None
+    binary: Optional[str] = field(default=None, repr=False)
+    data: bytes = field(default=b"", repr=False)  # the graph data file as read
+
+    @contextlib.contextmanager
+    def _file(self) -> Iterator[str]:
+        with tempfile.TemporaryDirectory(prefix="zorl-") as folder:
+            file = os.path.join(folder, "recording.gda")
+            with open(file, "wb") as f:
+                f.write(self.data)
+            yield file
+
+    def save(self, path: PathLike) -> None:
+        """Writes a graph data file (.gda) or, for a name ending in .csv, the CSV export."""
+        with self._file() as file:
+            _once(self.binary, "export", file=file, out=os.path.abspath(os.fspath(path)))
+
+
+def _recording(reply: Dict[str, Any], path: str, binary: Optional[str]) -> Recording:
+    return Recording(
+        plug_code=reply["plug_code"],
+        timebase=int(reply["timebase"]),
+        level=int(reply["level"]),
+        mode=reply["mode"],
+        edge=reply["edge"],
+        names=list(reply["names"]),
+        addresses=list(reply["addresses"]),
+        letters=list(reply["letters"]),
+        factors=[float(f) for f in reply["factors"]],
+        times=[float(t) for t in reply["times"]],
+        raw=[[float(v) for v in row] for row in reply["raw"]],
+        values=[[float(v) for v in row] for row in reply["values"]],
+        path=path,
+        binary=binary,
+        data=open(path, "rb").read(),
+    )
+
+
+def load_gda(path: PathLike, binary: Optional[str] = None) -> Recording:
+    """Reads a graph data file (.gda)."""
+    file = os.path.abspath(os.fspath(path))
+    return _recording(_once(binary, "load", file=file), file, binary)
+
+
+def measure(
+    path_or_recording: Union[PathLike, Recording],
+    channel: int = 1,
+    rep: Optional[str] = None,
+    norm: Optional[float] = None,
+    start: Optional[float] = None,
+    end: Optional[float] = None,
+    binary: Optional[str] = None,
+) -> Dict[str, Optional[float]]:
+    """The figures of the measurements table for one channel, as ``zorl measure --json``."""
+    options = {"channel": channel, "as": rep, "norm": norm, "from": start, "to": end}
+    if isinstance(path_or_recording, Recording):
+        with path_or_recording._file() as file:
+            return _once(binary or path_or_recording.binary, "measure", file=file, **options)
+    return _once(binary, "measure", file=os.fspath(path_or_recording), **options)
+
+
+class Connection:
+    """An open port, kept open by one ``zorl serve`` process until close()."""
+
+    def __init__(self, server: _Server, binary: Optional[str]) -> None:
+        self._server = server
+        self._binary = binary
+        self._folder = tempfile.TemporaryDirectory(prefix="zorl-")
+        self._recordings = 0
+
+    def info(self) -> Dict[str, Any]:
+        """The port, baud rate, plug code (four hex digits) and on/off state."""
+        return self._server.request("info")
+
+    def read(self, var: str, rep: str = "D", norm: Optional[float] = None) -> Value:
+        """A variable's value: int for D and U, float for F, N and G, str for $ and #."""
+        reply = self._server.request("read", var=var, norm=norm, **{"as": rep})
+        return _typed(reply["value"], rep)
+
+    def write(self, var: str, value: Value, rep: str = "D", norm: Optional[float] = None) -> Value:
+        """Sends a value as the parameter window does and returns the value read back.
+        A value outside the type's range raises ZorlError and writes nothing."""
+        if isinstance(value, bool):
+            raise ZorlError("zorl: a value is a number or a text, not a bool", 2)
+        reply = self._server.request("write", var=var, value=value, norm=norm, **{"as": rep})
+        return _typed(reply["value"], rep)
+
+    def record(
+        self,
+        channels: Sequence[str],
+        trigger: str,
+        timebase: int = 1,
+        level: int = 0,
+        mode: str = "auto",
+        edge: str = "rising",
+        timeout: float = 10.0,
+    ) -> Recording:
+        """Records up to three channels after the trigger, as a graphic window does."""
+        self._recordings += 1
+        out = os.path.join(self._folder.name, "recording%d.gda" % self._recordings)
+        self._server.request(
+            "record",
+            channels=list(channels),
+            trigger=trigger,
+            timebase=timebase,
+            level=level,
+            mode=mode,
+            edge=edge,
+            timeout=timeout,
+            out=out,
+        )
+        recording = _recording(self._server.request("load", file=out), out, self._binary)
+        recording.path = None  # the file goes with the connection; the data stays
+        return recording
+
+    def on(self) -> None:
+        self._server.request("on")
+
+    def off(self) -> None:
+        self._server.request("off")
+
+    def close(self) -> None:
+        """Ends the tool, which closes the port."""
+        self._server.close()
+        self._folder.cleanup()
+
+    def __enter__(self) -> "Connection":
+        return self
+
+    def __exit__(
+        self,
+        kind: Optional[type],
+        value: Optional[BaseException],
+        traceback: Optional[TracebackType],
+    ) -> None:
+        self.close()
+
+
+def connect(
+    port: Optional[str] = None,
+    project: Optional[PathLike] = None,
+    baud: Optional[int] = None,
+    step: Optional[int] = None,
+    binary: Optional[str] = None,
+) -> Connection:
+    """Starts ``zorl serve`` for the port; the port opens with the first request."""
+    options: List[str] = []
+    if port is not None:
+        options += ["--port", str(port)]
+    if project is not None:
+        options += ["--project", os.fspath(project)]
+    if baud is not None:
+        options += ["--baud", str(baud)]
+    if step is not None:
+        options += ["--step", str(step)]
+    return Connection(_Server(binary, options), binary)
+
