@@ -7,6 +7,16 @@
 #include <QMenuBar>
 #include <QString>
 
+class Shell;
+class QWidget;
+
+// "Delete window": asks, and once the user agrees takes the window's entry
+// out of the Window menu; true when the window is to go.
+bool confirmWindowDelete(Shell& shell, QWidget* window);
+// "Change title": asks the shell's dialog and renames the window and its
+// Window menu entries.
+void changeWindowTitle(Shell& shell, QWidget* window);
+
 // A menu entry with its component name as objectName.
 QAction* addEntry(QMenu* menu, const char* name, const QString& caption);
 void addSeparator(QMenu* menu, const char* name);

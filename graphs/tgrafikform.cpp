@@ -465,9 +465,8 @@ void Tgrafikform::Timer1event() {
 // --- menu entries ----------------------------------------------------------------------
 
 void Tgrafikform::ObjektClearClick() {
-    if (!dialogs().askYesNo(QStringLiteral("Do you really want to remove the window?")))
+    if (!confirmWindowDelete(shell_, this))
         return;
-    shell_.removeWindowEntry(windowTitle());
     timer1_->stop();
     // Not while this handler still runs on the window.
     deleteLater();
@@ -506,12 +505,7 @@ void Tgrafikform::BeendenmnClick() {
 }
 
 void Tgrafikform::formcaptionclick() {
-    const QString old = windowTitle();
-    const std::optional<QString> title = shell_.askTitle(old);
-    if (!title)
-        return;
-    setWindowTitle(*title);
-    shell_.renameWindowEntries(old, *title);
+    changeWindowTitle(shell_, this);
 }
 
 void Tgrafikform::grafikinitclick() {

@@ -615,10 +615,8 @@ bool Ttrendform::event(QEvent* event) {
 }
 
 void Ttrendform::ObjektClearClick() {
-    if (!dialogs().askYesNo(QStringLiteral("Do you really want to remove the window?")))
-        return;
-    shell_.removeWindowEntry(windowTitle());
-    deleteLater();
+    if (confirmWindowDelete(shell_, this))
+        deleteLater();
 }
 
 void Ttrendform::mainfocusClick() {
@@ -634,10 +632,5 @@ void Ttrendform::BeendenmnClick() {
 }
 
 void Ttrendform::formcaptionclick() {
-    const QString old = windowTitle();
-    const std::optional<QString> title = shell_.askTitle(old);
-    if (!title)
-        return;
-    setWindowTitle(*title);
-    shell_.renameWindowEntries(old, *title);
+    changeWindowTitle(shell_, this);
 }

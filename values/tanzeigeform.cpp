@@ -396,20 +396,13 @@ void Tanzeigeform::saveasclick() {
 }
 
 void Tanzeigeform::ObjektClearClick() {
-    if (!dialogs().askYesNo(QStringLiteral("Do you really want to remove the window?")))
-        return;
-    shell_.removeWindowEntry(windowTitle());
     // Not while this handler still runs on the window.
-    deleteLater();
+    if (confirmWindowDelete(shell_, this))
+        deleteLater();
 }
 
 void Tanzeigeform::formcaptionclick() {
-    const QString old = windowTitle();
-    const std::optional<QString> title = shell_.askTitle(old);
-    if (!title)
-        return;
-    setWindowTitle(*title);
-    shell_.renameWindowEntries(old, *title);
+    changeWindowTitle(shell_, this);
 }
 
 void Tanzeigeform::varlistshowonclick() {

@@ -98,6 +98,14 @@ void DesktopTest::setRecentProject(const QString& projectFile) {
     conf.write("[General]\nfilename=" + projectFile.toLocal8Bit() + "\n");
 }
 
+void DesktopTest::useDemo() {
+    ASSERT_NO_FATAL_FAILURE(
+        startSimulator({QStringLiteral("--layout"), QStringLiteral(DEMO_DIR "/ctrlsim.layout")}));
+    project_ = root_.path() + QStringLiteral("/project/");
+    copyFolder(QStringLiteral(DEMO_DIR "/project"), project_);
+    ASSERT_NO_FATAL_FAILURE(setRecentProject(project_ + "zorl_mon.prj"));
+}
+
 void DesktopTest::startAccessibility() {
     for (const char* t : {"dbus-daemon", "gdbus"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(t)).isEmpty())

@@ -32,6 +32,9 @@ class DesktopTest : public ::testing::Test {
     void startSimulator(const QStringList& args);
     // The per-user setting that "Recent project" opens.
     void setRecentProject(const QString& projectFile);
+    // The demo's simulator on com1 and a copy of the demo project in
+    // project_, which "Recent project" opens.
+    void useDemo();
     // A session bus with the accessibility bus, for the tests that work the
     // program as a screen reader does (skips without dbus-daemon or gdbus).
     void startAccessibility();
@@ -82,9 +85,19 @@ class DesktopTest : public ::testing::Test {
     Geometry extents(const Accessible& a);
 
     QTemporaryDir root_;
-    QString display_, device_, start_, config_, main_, session_, a11y_;
+    QString display_, device_, start_, config_, main_, session_, a11y_, project_;
     QProcess server_, sim_, program_, bus_;
     QProcessEnvironment environment_;
+};
+
+// The same, with the accessibility bus for the program.
+class AccessibleDesktopTest : public DesktopTest {
+  protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        if (!IsSkipped())
+            startAccessibility();
+    }
 };
 
 } // namespace e2e

@@ -14,14 +14,7 @@ using namespace e2e;
 
 namespace {
 
-class GraphEndToEnd : public DesktopTest {
-  protected:
-    void SetUp() override {
-        DesktopTest::SetUp();
-        if (!IsSkipped())
-            startAccessibility();
-    }
-};
+class GraphEndToEnd : public AccessibleDesktopTest {};
 
 } // namespace
 

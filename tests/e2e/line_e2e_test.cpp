@@ -78,7 +78,7 @@ class LineEndToEnd : public DesktopTest {
         return readText(start_ + QStringLiteral("v.txt")).contains("lastzyklus=") && !statusRed();
     }
 
-    QString import_, link_, project_;
+    QString import_, link_;
 };
 
 } // namespace

@@ -35,14 +35,7 @@ QStringList stepFile(const QString& path) {
     return lines;
 }
 
-class MeasuringEndToEnd : public DesktopTest {
-  protected:
-    void SetUp() override {
-        DesktopTest::SetUp();
-        if (!IsSkipped())
-            startAccessibility();
-    }
-};
+class MeasuringEndToEnd : public AccessibleDesktopTest {};
 
 } // namespace
 

@@ -23,16 +23,9 @@ class MonitorEndToEnd : public DesktopTest {
   protected:
     void SetUp() override {
         DesktopTest::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_NO_FATAL_FAILURE(startSimulator(
-            {QStringLiteral("--layout"), QStringLiteral(DEMO_DIR "/ctrlsim.layout")}));
-        project_ = root_.path() + QStringLiteral("/project/");
-        copyFolder(QStringLiteral(DEMO_DIR "/project"), project_);
-        ASSERT_NO_FATAL_FAILURE(setRecentProject(project_ + "zorl_mon.prj"));
+        if (!IsSkipped())
+            useDemo();
     }
-
-    QString project_;
 };
 
 } // namespace

@@ -18,13 +18,8 @@ class TrendEndToEnd : public DesktopTest {
   protected:
     void SetUp() override {
         DesktopTest::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_NO_FATAL_FAILURE(startSimulator(
-            {QStringLiteral("--layout"), QStringLiteral(DEMO_DIR "/ctrlsim.layout")}));
-        project_ = root_.path() + QStringLiteral("/project/");
-        copyFolder(QStringLiteral(DEMO_DIR "/project"), project_);
-        ASSERT_NO_FATAL_FAILURE(setRecentProject(project_ + "zorl_mon.prj"));
+        if (!IsSkipped())
+            useDemo();
     }
 
     // Types text into the trend list's cell at (x, y) of the window.
@@ -34,8 +29,6 @@ class TrendEndToEnd : public DesktopTest {
         xdo({"key", "Return"});
         QThread::msleep(300);
     }
-
-    QString project_;
 };
 
 } // namespace
