@@ -204,13 +204,22 @@ void TrendStore::decimate(int variable, double t0, double t1, int columns, QVect
     size_t end = lowerRow(t1);
     if (end < rows_)
         ++end;
+    double lastColumn = -std::numeric_limits<double>::infinity();
     while (row < end) {
         const double t = time(row);
-        const double columnEnd =
-            width > 0 ? t0 + (std::floor((t - t0) / width) + 1) * width : t1 + 1;
+        // The rest of a column whose end moved back belongs to the next one.
+        const double column =
+            width > 0 ? std::max(std::floor((t - t0) / width), lastColumn + 1) : 0;
+        lastColumn = column;
+        const double columnEnd = width > 0 ? t0 + (column + 1) * width : t1 + 1;
         size_t next = std::min(end, lowerRow(columnEnd));
         if (next <= row)
             next = row + 1;
+        // A column of many samples ends where a block does, so that its
+        // smallest and largest value come from the summaries alone; the
+        // column's edge moves by less than a block.
+        if (next < end && next - row > 4 * kBlockRows)
+            next -= next % kBlockRows;
         if (next - row <= 2) {
             for (size_t r = row; r < next; ++r) {
                 x << time(r);
