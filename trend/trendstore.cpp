@@ -9,6 +9,9 @@ namespace {
 
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
 constexpr int kBlocks = TrendStore::kChunkRows / TrendStore::kBlockRows;
+// Eight blocks make a span, the level between blocks and the chunk.
+constexpr int kSpanRows = 8 * TrendStore::kBlockRows;
+constexpr int kSpans = TrendStore::kChunkRows / kSpanRows;
 
 } // namespace
 
@@ -20,11 +23,14 @@ struct TrendStore::Chunk {
     std::vector<std::vector<float>> values;
     // [variable][block], and the whole chunk; NaN while a block holds no value.
     std::vector<std::vector<float>> blockMin, blockMax;
+    std::vector<std::vector<float>> spanMin, spanMax;
     std::vector<float> chunkMin, chunkMax;
 
     explicit Chunk(int variables)
         : values(variables), blockMin(variables, std::vector<float>(kBlocks, kNone)),
-          blockMax(variables, std::vector<float>(kBlocks, kNone)), chunkMin(variables, kNone),
+          blockMax(variables, std::vector<float>(kBlocks, kNone)),
+          spanMin(variables, std::vector<float>(kSpans, kNone)),
+          spanMax(variables, std::vector<float>(kSpans, kNone)), chunkMin(variables, kNone),
           chunkMax(variables, kNone) {
         times.reserve(kChunkRows);
         for (auto& v : values)
@@ -103,6 +109,7 @@ void TrendStore::append(double time, const std::vector<double>& values) {
             mx = std::isnan(mx) ? x : std::max(mx, x);
         };
         widen(c.blockMin[v][block], c.blockMax[v][block]);
+        widen(c.spanMin[v][row / kSpanRows], c.spanMax[v][row / kSpanRows]);
         widen(c.chunkMin[v], c.chunkMax[v]);
     }
     ++c.rows;
@@ -177,7 +184,11 @@ TrendStore::MinMax TrendStore::range(int variable, size_t r0, size_t r1) const {
         }
         size_t i = a;
         while (i < b) {
-            if (i % kBlockRows == 0 && i + kBlockRows <= b) {
+            if (i % kSpanRows == 0 && i + kSpanRows <= b) {
+                const size_t sp = i / kSpanRows;
+                m.take(c.spanMin[variable][sp], c.spanMax[variable][sp], base + i);
+                i += kSpanRows;
+            } else if (i % kBlockRows == 0 && i + kBlockRows <= b) {
                 const size_t blk = i / kBlockRows;
                 m.take(c.blockMin[variable][blk], c.blockMax[variable][blk], base + i);
                 i += kBlockRows;
@@ -261,7 +272,9 @@ double TrendStore::bytesPerSample() const {
         bytes += c->times.capacity() * sizeof(double);
         for (int v = 0; v < variables_; ++v)
             bytes += c->values[v].capacity() * sizeof(float) +
-                     (c->blockMin[v].capacity() + c->blockMax[v].capacity()) * sizeof(float);
+                     (c->blockMin[v].capacity() + c->blockMax[v].capacity() +
+                      c->spanMin[v].capacity() + c->spanMax[v].capacity()) *
+                         sizeof(float);
         bytes += sizeof(Chunk) + 2 * variables_ * sizeof(float);
     }
     return static_cast<double>(bytes) / (static_cast<double>(rows_) * variables_);
