@@ -82,6 +82,9 @@ void TrendStore::clear() {
 }
 
 void TrendStore::append(double time, const std::vector<double>& values) {
+    // Times never run backwards, so that spans are found by bisection.
+    if (rows_ > 0)
+        time = std::max(time, lastTime());
     if (chunks_.empty() || chunks_.back()->rows == kChunkRows) {
         // Whole chunks go, oldest first, once the samples would pass the capacity.
         const size_t perRow = std::max(1, variables_);
@@ -93,9 +96,6 @@ void TrendStore::append(double time, const std::vector<double>& values) {
         chunks_.push_back(std::make_unique<Chunk>(variables_));
     }
     Chunk& c = *chunks_.back();
-    // Times never run backwards, so that spans are found by bisection.
-    if (!c.times.empty() || rows_ > 0)
-        time = std::max(time, lastTime());
     const int row = c.rows;
     const int block = row / kBlockRows;
     c.times.push_back(time);
