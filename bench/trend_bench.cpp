@@ -30,12 +30,16 @@ constexpr int kVariables = 16;
 // A word read: 5 bytes out and 5 echoed back, 11 bits each, at 115200 baud.
 constexpr double kReadWireUs = 5 * 2 * 11 / 115200.0 * 1e6;
 
+// The same picture whatever the length: each variable runs through k + 1
+// periods over the whole history, with a little noise on every sample, so
+// that the two redraws differ in the history's length alone.
 TrendStore filled(size_t rows) {
     TrendStore s(kVariables, rows * kVariables + TrendStore::kChunkRows * kVariables);
     std::vector<double> v(kVariables);
+    const double step = 2 * M_PI / static_cast<double>(rows);
     for (size_t i = 0; i < rows; ++i) {
         for (int k = 0; k < kVariables; ++k)
-            v[k] = std::sin(i * 0.001 * (k + 1)) * 1000 + (i * 7919 + k) % 97;
+            v[k] = std::sin(i * step * (k + 1)) * 1000 + (i * 7919 + k) % 97;
         s.append(i * 0.1, v);
     }
     return s;

@@ -9,6 +9,9 @@ namespace {
 
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
 constexpr int kBlocks = TrendStore::kChunkRows / TrendStore::kBlockRows;
+// Eight blocks make a span, the level between blocks and the chunk.
+constexpr int kSpanRows = 8 * TrendStore::kBlockRows;
+constexpr int kSpans = TrendStore::kChunkRows / kSpanRows;
 
 } // namespace
 
@@ -20,11 +23,14 @@ struct TrendStore::Chunk {
     std::vector<std::vector<float>> values;
     // [variable][block], and the whole chunk; NaN while a block holds no value.
     std::vector<std::vector<float>> blockMin, blockMax;
+    std::vector<std::vector<float>> spanMin, spanMax;
     std::vector<float> chunkMin, chunkMax;
 
     explicit Chunk(int variables)
         : values(variables), blockMin(variables, std::vector<float>(kBlocks, kNone)),
-          blockMax(variables, std::vector<float>(kBlocks, kNone)), chunkMin(variables, kNone),
+          blockMax(variables, std::vector<float>(kBlocks, kNone)),
+          spanMin(variables, std::vector<float>(kSpans, kNone)),
+          spanMax(variables, std::vector<float>(kSpans, kNone)), chunkMin(variables, kNone),
           chunkMax(variables, kNone) {
         times.reserve(kChunkRows);
         for (auto& v : values)
@@ -76,6 +82,9 @@ void TrendStore::clear() {
 }
 
 void TrendStore::append(double time, const std::vector<double>& values) {
+    // Times never run backwards, so that spans are found by bisection.
+    if (rows_ > 0)
+        time = std::max(time, lastTime());
     if (chunks_.empty() || chunks_.back()->rows == kChunkRows) {
         // Whole chunks go, oldest first, once the samples would pass the capacity.
         const size_t perRow = std::max(1, variables_);
@@ -87,9 +96,6 @@ void TrendStore::append(double time, const std::vector<double>& values) {
         chunks_.push_back(std::make_unique<Chunk>(variables_));
     }
     Chunk& c = *chunks_.back();
-    // Times never run backwards, so that spans are found by bisection.
-    if (!c.times.empty() || rows_ > 0)
-        time = std::max(time, lastTime());
     const int row = c.rows;
     const int block = row / kBlockRows;
     c.times.push_back(time);
@@ -103,6 +109,7 @@ void TrendStore::append(double time, const std::vector<double>& values) {
             mx = std::isnan(mx) ? x : std::max(mx, x);
         };
         widen(c.blockMin[v][block], c.blockMax[v][block]);
+        widen(c.spanMin[v][row / kSpanRows], c.spanMax[v][row / kSpanRows]);
         widen(c.chunkMin[v], c.chunkMax[v]);
     }
     ++c.rows;
@@ -177,7 +184,11 @@ TrendStore::MinMax TrendStore::range(int variable, size_t r0, size_t r1) const {
         }
         size_t i = a;
         while (i < b) {
-            if (i % kBlockRows == 0 && i + kBlockRows <= b) {
+            if (i % kSpanRows == 0 && i + kSpanRows <= b) {
+                const size_t sp = i / kSpanRows;
+                m.take(c.spanMin[variable][sp], c.spanMax[variable][sp], base + i);
+                i += kSpanRows;
+            } else if (i % kBlockRows == 0 && i + kBlockRows <= b) {
                 const size_t blk = i / kBlockRows;
                 m.take(c.blockMin[variable][blk], c.blockMax[variable][blk], base + i);
                 i += kBlockRows;
@@ -204,13 +215,22 @@ void TrendStore::decimate(int variable, double t0, double t1, int columns, QVect
     size_t end = lowerRow(t1);
     if (end < rows_)
         ++end;
+    double lastColumn = -std::numeric_limits<double>::infinity();
     while (row < end) {
         const double t = time(row);
-        const double columnEnd =
-            width > 0 ? t0 + (std::floor((t - t0) / width) + 1) * width : t1 + 1;
+        // The rest of a column whose end moved back belongs to the next one.
+        const double column =
+            width > 0 ? std::max(std::floor((t - t0) / width), lastColumn + 1) : 0;
+        lastColumn = column;
+        const double columnEnd = width > 0 ? t0 + (column + 1) * width : t1 + 1;
         size_t next = std::min(end, lowerRow(columnEnd));
         if (next <= row)
             next = row + 1;
+        // A column of many samples ends where a block does, so that its
+        // smallest and largest value come from the summaries alone; the
+        // column's edge moves by less than a block.
+        if (next < end && next - row > 4 * kBlockRows)
+            next -= next % kBlockRows;
         if (next - row <= 2) {
             for (size_t r = row; r < next; ++r) {
                 x << time(r);
@@ -252,7 +272,9 @@ double TrendStore::bytesPerSample() const {
         bytes += c->times.capacity() * sizeof(double);
         for (int v = 0; v < variables_; ++v)
             bytes += c->values[v].capacity() * sizeof(float) +
-                     (c->blockMin[v].capacity() + c->blockMax[v].capacity()) * sizeof(float);
+                     (c->blockMin[v].capacity() + c->blockMax[v].capacity() +
+                      c->spanMin[v].capacity() + c->spanMax[v].capacity()) *
+                         sizeof(float);
         bytes += sizeof(Chunk) + 2 * variables_ * sizeof(float);
     }
     return static_cast<double>(bytes) / (static_cast<double>(rows_) * variables_);

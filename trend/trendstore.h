@@ -40,7 +40,9 @@ class TrendStore {
 
     // The curve of one variable over [t0, t1] for a plot columns wide: at most
     // two points per column (its smallest and largest value, in the order
-    // they lie), the samples themselves where a column holds two or fewer.
+    // they lie), the samples themselves where a column holds two or fewer. A
+    // column of many samples ends on a summary block (less than 64 samples
+    // off), so that the cost per column does not grow with the samples.
     // A column whose samples all failed gives a NaN point, which breaks the
     // line.
     void decimate(int variable, double t0, double t1, int columns, QVector<double>& x,
