@@ -9,7 +9,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral("1.06(9.12..2005)"));
+    QApplication::setApplicationVersion(QStringLiteral(ZORL_VERSION));
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addVersionOption();

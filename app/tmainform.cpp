@@ -1,5 +1,6 @@
 #include "tmainform.h"
 
+#include "app/manuallocation.h"
 #include "catalogs/taboutbox.h"
 #include "catalogs/tspezvarlistform.h"
 #include "catalogs/ttitelform.h"
@@ -35,7 +36,6 @@
 namespace {
 
 const QString recentPrefix = QStringLiteral("Recent project - ");
-const QString documentation = QStringLiteral("Zorl_documentation.pdf");
 
 ConnectionMonitor::Controls controlsOf(const MainformUi& ui) {
     ConnectionMonitor::Controls c;
@@ -441,8 +441,16 @@ void Tmainform::variablen1Click() {
 }
 
 void Tmainform::kestrohelp1Click() {
+    const QStringList places = ManualLocation::candidates(
+        startFolder_,
+        programFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder_);
+    const QString manual = ManualLocation::find(places);
+    if (manual.isEmpty()) {
+        dialogs().message(ManualLocation::notFoundText(places));
+        return;
+    }
     // The system's viewer may be missing; that is not the program's error.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(startFolder_ + documentation));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
 }
 
 void Tmainform::info1Click() {

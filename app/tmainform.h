@@ -48,6 +48,9 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
     QString focusWindowName() const { return focusName_; }
     // Replaces the system beep (tests count beeps).
     void setBeeper(std::function<void()> beeper) { beeper_ = std::move(beeper); }
+    // Where "Help" takes the program to be; the program's own folder unless
+    // a test moves it.
+    void setProgramFolder(const QString& folder) { programFolder_ = folder; }
 
     // Shell
     int32_t portHandle() const override;
@@ -150,6 +153,7 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
     ConnectionMonitor* monitor_;
     Catalogs catalogs_;
     QString startFolder_;
+    QString programFolder_;
     QString spezName_;
     QString focusName_;
     QList<QIcon> images_;

@@ -6,7 +6,7 @@
 using kestro::PortTable;
 
 namespace {
-constexpr char kVersion[] = "Version: 1.10";
+constexpr char kVersion[] = "Version: " KESTRO_VERSION;
 }
 
 extern "C" {

@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -202,14 +204,49 @@ class UrlCatcher : public QObject {
 
 } // namespace
 
-TEST_F(Mainform, HelpOpensTheManualInTheStartFolder) {
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-    ui().kestrohelp1->trigger();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls.first().toLocalFile(),
-              startFolder() + QStringLiteral("Zorl_documentation.pdf"));
+TEST_F(Mainform, HelpOpensTheManualInTheStartFolderElseFallsBack) {
+    // The test program lies in the build folder, so the source tree's manual
+    // is the last place; an empty program folder leaves none at all.
+    const QString inStart = startFolder() + QStringLiteral("Zorl_documentation.pdf");
+    const QString inSource = QStringLiteral(ZORL_TEST_SOURCE_MANUAL);
+    QTemporaryDir elsewhere;
+    struct Case {
+        const char* what;
+        bool manualInStart;
+        QString programFolder; // empty: the test program's own
+        QString opened;        // empty: a message instead
+    };
+    const Case cases[] = {
+        {"start folder", true, {}, inStart},
+        {"source tree, run from the build folder", false, {}, inSource},
+        {"nowhere", false, elsewhere.path(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(inStart);
+        if (c.manualInStart) {
+            QFile f(inStart);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        main().setProgramFolder(c.programFolder);
+        dialogs->clear();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        ui().kestrohelp1->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        if (c.opened.isEmpty()) {
+            EXPECT_TRUE(catcher.urls.isEmpty());
+            ASSERT_EQ(dialogs->texts().size(), 1);
+            EXPECT_TRUE(dialogs->lastText().contains(inStart)) << dialogs->lastText().toStdString();
+            EXPECT_TRUE(dialogs->lastText().contains(
+                QStringLiteral("/share/doc/zorl-mon/Zorl_documentation.pdf")));
+        } else {
+            EXPECT_TRUE(dialogs->texts().isEmpty());
+            ASSERT_EQ(catcher.urls.size(), 1);
+            EXPECT_EQ(catcher.urls.first().toLocalFile(), c.opened);
+        }
+    }
+    QFile::remove(inStart);
 }
 
 #include "mainform_window_test.moc"

@@ -73,7 +73,7 @@ TEST(MonitorCommandLine, HelpVersionAndStep) {
         const char* output; // expected in stdout and stderr together
     };
     for (const Case& c : {Case{{"--help"}, 0, "--step <N>"}, Case{{"--help"}, 0, "--engineering"},
-                          Case{{"--version"}, 0, "zorl_mon 1.06(9.12..2005)"},
+                          Case{{"--version"}, 0, "zorl_mon " ZORL_VERSION "\n"},
                           Case{{"--step", "0"}, 1, "--step takes a whole number from 1 to 100"},
                           Case{{"--step", "101"}, 1, "--step takes a whole number from 1 to 100"},
                           Case{{"--step", "x"}, 1, "--step takes a whole number from 1 to 100"},
