@@ -435,6 +435,13 @@ void Chart::setValueRange(double min, double max) {
     d->plot->yAxis->setRange(min, max);
 }
 
+void Chart::fitValueRange() {
+    double lo = 0, hi = 1;
+    valueExtent(lo, hi);
+    const double pad = hi > lo ? (hi - lo) * 0.05 : std::max(1.0, std::abs(hi) * 0.05);
+    setValueRange(lo - pad, hi + pad);
+}
+
 double Chart::valueMin() const {
     return d->plot->yAxis->range().lower;
 }

@@ -39,6 +39,9 @@ class Chart : public QWidget {
     // Largest and smallest y of the active curves; false when none has points.
     bool valueExtent(double& min, double& max) const;
     void setValueRange(double min, double max);
+    // The value range of the curves and references, with 5 % room above and
+    // below (a flat line gets room of its own).
+    void fitValueRange();
     double valueMin() const;
     double valueMax() const;
     void setValueAxisTitle(const QString& title);

@@ -1,9 +1,9 @@
 #include "graphfile.h"
 
-#include "common/zorlerror.h"
 #include "common/inttext.h"
 #include "common/keyvaluelist.h"
 #include "common/textfile.h"
+#include "common/zorlerror.h"
 #include "values/representation.h"
 
 #include <QFileInfo>
@@ -170,15 +170,6 @@ struct BadLine {
     const char* reason;
 };
 
-// The fraction syntax with the comma; files from elsewhere may use '.'.
-std::optional<double> readNumber(const QString& text) {
-    if (const auto v = Representation::parseFraction(text))
-        return v;
-    if (text.contains(QLatin1Char(',')))
-        return std::nullopt;
-    return Representation::parseFraction(QString(text).replace(QLatin1Char('.'), QLatin1Char(',')));
-}
-
 std::optional<uint16_t> readHexWord(const QString& text) {
     if (text.isEmpty() || text.size() > 4 || text.trimmed() != text)
         return std::nullopt;
@@ -261,7 +252,8 @@ void parseHeaderLine(int number, const QString& line, GraphData& data) {
         const int n = number - 7;
         const auto fields = tabFields(line, 3);
         const auto address = fields ? readHexWord(fields->at(0)) : std::nullopt;
-        const auto factor = fields ? readNumber(fields->at(2)) : std::nullopt;
+        const auto factor =
+            fields ? Representation::parseFractionEitherPoint(fields->at(2)) : std::nullopt;
         if (!address || !factor)
             throw BadLine{number, "channel"};
         s.channelAddress[n] = *address;
@@ -277,7 +269,7 @@ void parseSampleLine(int number, const QString& line, SampleBuffer& samples) {
     if (!fields)
         throw BadLine{number, "three samples"};
     for (int row = 0; row < 3; ++row) {
-        const auto v = readNumber(fields->at(row));
+        const auto v = Representation::parseFractionEitherPoint(fields->at(row));
         if (!v || *v < 0 || *v > 65535)
             throw BadLine{number, "sample outside 0..65535"};
         samples.rows[row][number - 12] = *v;

@@ -94,11 +94,7 @@ void MeasurePanel::setCursorTime(int which, double time) {
 
 void MeasurePanel::cursorTyped(int which) {
     const QString text = fields_[which]->text().trimmed();
-    auto t = Representation::parseFraction(text);
-    if (!t && !text.contains(QLatin1Char(',')))
-        t = Representation::parseFraction(
-            QString(text).replace(QLatin1Char('.'), QLatin1Char(',')));
-    if (t)
+    if (const auto t = Representation::parseFractionEitherPoint(text))
         setCursorTime(which, *t);
     else
         refresh(); // the cursor's time goes back into the field

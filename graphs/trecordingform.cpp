@@ -10,18 +10,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-namespace {
-
-// Room above and below the curves, so that a flat line is not drawn on the
-// frame.
-void padded(double& lo, double& hi) {
-    const double pad = hi > lo ? (hi - lo) * 0.05 : std::max(1.0, std::abs(hi) * 0.05);
-    lo -= pad;
-    hi += pad;
-}
-
-} // namespace
-
 Trecordingform::Trecordingform(const QString& path, const GraphFile::GraphData& data,
                                QWidget* parent)
     : QMainWindow(parent), folder_(QFileInfo(path).absolutePath()), data_(data),
@@ -94,10 +82,7 @@ void Trecordingform::plot() {
 
 void Trecordingform::fitValueRanges() {
     for (Chart* chart : charts_) {
-        double lo = 0, hi = 1;
-        chart->valueExtent(lo, hi);
-        padded(lo, hi);
-        chart->setValueRange(lo, hi);
+        chart->fitValueRange();
         chart->replot();
     }
 }

@@ -16,9 +16,7 @@ std::optional<double> ofWord(const QString& letter, int32_t raw, const QString& 
     if (letter == u"F")
         return signedWord / 32768.0;
     if (letter == u"N") {
-        auto s = Representation::parseFraction(scaling);
-        if (!s && !scaling.contains(QLatin1Char(',')))
-            s = Representation::parseFraction(QString(scaling).replace(u'.', u','));
+        const auto s = Representation::parseFractionEitherPoint(scaling);
         if (!s)
             return std::nullopt;
         return signedWord * *s / 32768.0;

@@ -51,13 +51,6 @@ const char* const kTitles[Ttrendform::Columns] = {"variable", "type", "scaling v
                                                   "value"};
 constexpr int kWidths[Ttrendform::Columns] = {110, 40, 80, 60, 80};
 
-// Room above and below the curves.
-void padded(double& lo, double& hi) {
-    const double pad = hi > lo ? (hi - lo) * 0.05 : std::max(1.0, std::abs(hi) * 0.05);
-    lo -= pad;
-    hi += pad;
-}
-
 std::optional<uint16_t> wordAddress(const QString& text) {
     const auto v = parseIntText(text);
     if (!v || *v < 0 || *v > 0xFFFF)
@@ -475,10 +468,7 @@ void Ttrendform::drawRange(double t0, double t1) {
                                             : contents_.variables[static_cast<size_t>(v)].color));
             shown.push_back({name, k + 1, x, y});
         }
-        double lo = 0, hi = 1;
-        chart->valueExtent(lo, hi);
-        padded(lo, hi);
-        chart->setValueRange(lo, hi);
+        chart->fitValueRange();
     }
     panel_->setCurves(shown, false);
     for (Chart* chart : charts_)

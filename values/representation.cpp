@@ -345,6 +345,14 @@ std::optional<double> parseFraction(const QString& text) {
     return v;
 }
 
+std::optional<double> parseFractionEitherPoint(const QString& text) {
+    if (const auto v = parseFraction(text))
+        return v;
+    if (text.contains(QLatin1Char(',')))
+        return std::nullopt;
+    return parseFraction(QString(text).replace(QLatin1Char('.'), QLatin1Char(',')));
+}
+
 namespace {
 
 // The fraction syntax; a number too large for a double is an infinity of its sign.

@@ -89,6 +89,9 @@ QString formatBits(int32_t value);
 int32_t readBits(const QString& text);
 // Decimal fraction with the comma, optional sign and exponent, blanks around.
 std::optional<double> parseFraction(const QString& text);
+// The same, or with '.' as the separator when the text holds no comma: for
+// text typed or written elsewhere.
+std::optional<double> parseFractionEitherPoint(const QString& text);
 
 // Puts blanks in front of text until it fills the column up to 10 pixels.
 QString padForColumn(const QString& text, int columnWidth, const TextWidth& width);
