@@ -6,6 +6,7 @@
 #include <QVector>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
 class Chart;
@@ -46,6 +47,12 @@ class MeasurePanel : public QWidget {
     // The table as tab-separated text with '.' decimals, as Copy puts it.
     QString tableText() const;
     const std::vector<Curve>& curves() const { return curves_; }
+
+    // For a window that draws fewer points than it keeps: the figures of
+    // every curve between the cursors' times, from all its samples. Without
+    // it the figures come from the drawn points. Asked only while the panel
+    // is shown.
+    std::function<std::vector<Measure::Figures>(double a, double b)> figuresBetween;
 
   public slots:
     void copyClick();
