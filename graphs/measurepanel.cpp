@@ -67,7 +67,10 @@ void MeasurePanel::attach(const std::vector<Chart*>& charts) {
 void MeasurePanel::setCurves(const std::vector<Curve>& curves, bool redraw) {
     curves_ = curves;
     const int samples = curves_.empty() ? 0 : static_cast<int>(curves_.front().x.size());
-    if (cursor_[0] < 0 || cursor_[1] < 0 || cursor_[0] >= samples || cursor_[1] >= samples)
+    // No samples, no cursors; the first samples after none get both.
+    if (samples == 0)
+        cursor_ = {-1, -1};
+    else if (cursor_[0] < 0 || cursor_[1] < 0 || cursor_[0] >= samples || cursor_[1] >= samples)
         cursor_ = {0, samples - 1};
     QStringList names;
     for (const Curve& c : curves_)

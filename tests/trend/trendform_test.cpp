@@ -418,19 +418,26 @@ TEST_F(TrendformTest, TimeWithoutDataIsAGapInTheStoreTheCurvesAndTheLog) {
 }
 
 TEST_F(TrendformTest, AWindowMadeEmptyMeasuresOnceItHasVariables) {
-    auto w = make();
-    w->action("showmeasurements")->trigger();
-    ASSERT_TRUE(w->addVariable("n_ist"));
-    ASSERT_TRUE(w->addVariable("temp"));
-    w->resolve();
-    for (int i = 0; i < 4; ++i)
-        w->readValues();
-    QTableWidget* t = w->measurePanel()->table();
-    ASSERT_EQ(t->columnCount(), 2);
-    ASSERT_NE(t->item(Measure::Mean, 0), nullptr);
-    EXPECT_EQ(t->item(Measure::Mean, 0)->text(), "1500");
-    EXPECT_EQ(t->item(Measure::Min, 1)->text(), "-2");
-    EXPECT_FALSE(t->item(Measure::DeltaT, 0)->text().isEmpty());
+    // Measurements shown after the samples came, and shown from the start.
+    for (const bool shownFirst : {false, true}) {
+        auto w = make(shownFirst ? "trend2" : "trend1");
+        if (shownFirst)
+            w->action("showmeasurements")->trigger();
+        ASSERT_TRUE(w->addVariable("n_ist"));
+        ASSERT_TRUE(w->addVariable("temp"));
+        w->resolve();
+        for (int i = 0; i < 4; ++i)
+            w->readValues();
+        if (!shownFirst)
+            w->action("showmeasurements")->trigger();
+        QTableWidget* t = w->measurePanel()->table();
+        ASSERT_EQ(t->columnCount(), 2);
+        ASSERT_NE(t->item(Measure::Mean, 0), nullptr);
+        EXPECT_EQ(t->item(Measure::Mean, 0)->text(), "1500") << shownFirst;
+        EXPECT_EQ(t->item(Measure::Min, 1)->text(), "-2") << shownFirst;
+        EXPECT_FALSE(t->item(Measure::DeltaT, 0)->text().isEmpty()) << shownFirst;
+        EXPECT_FALSE(w->measurePanel()->cursorField(1)->text().isEmpty()) << shownFirst;
+    }
 }
 
 TEST_F(TrendformTest, MeasurementsComeFromEverySampleBetweenTheCursors) {
