@@ -67,10 +67,12 @@ void MeasurePanel::attach(const std::vector<Chart*>& charts) {
 void MeasurePanel::setCurves(const std::vector<Curve>& curves, bool redraw) {
     curves_ = curves;
     const int samples = curves_.empty() ? 0 : static_cast<int>(curves_.front().x.size());
-    // No samples, no cursors; the first samples after none get both.
+    // No samples, no cursors; the first samples after none or one get
+    // both, at the ends.
     if (samples == 0)
         cursor_ = {-1, -1};
-    else if (cursor_[0] < 0 || cursor_[1] < 0 || cursor_[0] >= samples || cursor_[1] >= samples)
+    else if (cursor_[0] < 0 || cursor_[1] < 0 || cursor_[0] >= samples || cursor_[1] >= samples ||
+             (cursor_[0] == 0 && cursor_[1] == 0))
         cursor_ = {0, samples - 1};
     QStringList names;
     for (const Curve& c : curves_)

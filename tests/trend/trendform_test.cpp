@@ -71,6 +71,12 @@ class TrendformTest : public ::testing::Test {
         w.resolve();
     }
 
+    // A tick with these values, as read at this moment: the tests of what
+    // the window does with its samples need no line.
+    static void tick(Ttrendform& w, const std::vector<double>& values) {
+        w.sample(w.now(), values);
+    }
+
     QTemporaryDir dir;
     ctrlsim::PtySimulator sim;
     int32_t handle = 0;
@@ -176,12 +182,11 @@ TEST_F(TrendformTest, ALogReadBackIsShownWhileSamplingAndLoggingGoOn) {
     TextFile::writeBytes(path, "time_s,time,a,b\r\n0.000,x,1,2\r\n0.100,x,3,\r\n0.200,x,5,6\r\n");
     auto w = make();
     ASSERT_TRUE(w->addVariable("n_ist"));
-    w->resolve();
     const QString running = dir.filePath("running.csv");
     dialogs.answerSaveFile(running);
     w->logClick();
     for (int i = 0; i < 3; ++i)
-        w->readValues();
+        tick(*w, {1500});
 
     dialogs.answerOpenFile(path);
     w->openLogClick();
@@ -192,7 +197,7 @@ TEST_F(TrendformTest, ALogReadBackIsShownWhileSamplingAndLoggingGoOn) {
     EXPECT_EQ(w->chart(0)->curveTitle(1), "b");
     // The log read back stays in view; the window and its log go on sampling.
     for (int i = 0; i < 4; ++i)
-        w->readValues();
+        tick(*w, {1500});
     EXPECT_EQ(w->shown().rows(), 3u);
     EXPECT_EQ(w->chart(0)->curveTitle(1), "b");
     EXPECT_EQ(w->store().rows(), 7u);
@@ -202,9 +207,8 @@ TEST_F(TrendformTest, ALogReadBackIsShownWhileSamplingAndLoggingGoOn) {
     EXPECT_EQ(w->shown().variables(), 1);
     EXPECT_EQ(w->shown().rows(), 7u);
     EXPECT_EQ(w->chart(0)->curveTitle(0), "n_ist");
-    w->readValues();
+    tick(*w, {1500});
     w->stopLogClick();
-    EXPECT_EQ(w->store().value(0, 0), 1500);
     const TrendLog::Log back = TrendLog::read(running);
     EXPECT_EQ(back.seconds.size(), 8u);
     for (const auto& row : back.values)
@@ -224,11 +228,10 @@ TEST_F(TrendformTest, WhileALogRunsTheListKeepsItsColumnsAndEveryRowItsHeader) {
     ASSERT_TRUE(w->addVariable("n_ist"));
     ASSERT_TRUE(w->addVariable("temp"));
     ASSERT_TRUE(w->addVariable("$500", "G"));
-    w->resolve();
     const QString path = dir.filePath("log.csv");
     dialogs.answerSaveFile(path);
     w->logClick();
-    w->readValues();
+    tick(*w, {1500, -2, 2.5});
 
     // Each edit that would change the columns is refused with a word, and
     // the grid shows the list as it is.
@@ -273,7 +276,7 @@ TEST_F(TrendformTest, WhileALogRunsTheListKeepsItsColumnsAndEveryRowItsHeader) {
     for (const Edit& e : edits) {
         dialogs.clear();
         e.apply();
-        w->readValues();
+        tick(*w, {1500, -2, 2.5});
         EXPECT_EQ(dialogs.texts(), QStringList{refused}) << e.what;
         EXPECT_EQ(w->contents(), before) << e.what;
         EXPECT_EQ(g->rowCount(), 5) << e.what;
@@ -290,7 +293,7 @@ TEST_F(TrendformTest, WhileALogRunsTheListKeepsItsColumnsAndEveryRowItsHeader) {
     g->onEnter(Ttrendform::Scaling, 2);
     EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_EQ(w->contents().variables[0].color, "#00ff00");
-    w->readValues();
+    tick(*w, {1500, -2, 2.5});
     w->stopLogClick();
 
     const TrendLog::Log log = TrendLog::read(path);
@@ -311,7 +314,7 @@ TEST_F(TrendformTest, EditsKeepTheHistoryOfTheVariablesThatStay) {
     auto w = make();
     fourVariables(*w);
     for (int i = 0; i < 5; ++i)
-        w->readValues();
+        tick(*w, {1500, 65534, 2.5, NAN});
     StringGrid* g = w->grid();
     auto enter = [&](int col, int row, const QString& text) {
         g->setCell(col, row, text);
@@ -353,8 +356,8 @@ TEST_F(TrendformTest, EditsKeepTheHistoryOfTheVariablesThatStay) {
     EXPECT_EQ(column(2), none);
     EXPECT_EQ(column(3), none);
     EXPECT_EQ(w->chart(0)->curveTitle(3), "n_ist");
-    w->readValues();
-    EXPECT_EQ(w->store().value(5, 2), 1500);
+    EXPECT_EQ(w->address(2), 0x402);
+    tick(*w, {-2, 2.5, 1500, 1500});
     EXPECT_EQ(w->store().value(5, 3), 1500);
 }
 
@@ -362,27 +365,23 @@ TEST_F(TrendformTest, TimeWithoutDataIsAGapInTheStoreTheCurvesAndTheLog) {
     auto w = make();
     ASSERT_TRUE(w->addVariable("n_ist"));
     ASSERT_TRUE(w->addVariable("temp"));
-    w->resolve();
     const QString path = dir.filePath("gap.csv");
     dialogs.answerSaveFile(path);
     w->logClick();
-    auto tick = [&] {
+    auto read = [&](const std::vector<double>& values) {
         QTest::qWait(20);
-        kestro_synchronisation(handle); // as the monitor's tick does first
-        w->readValues();
+        tick(*w, values);
     };
-    tick();
-    tick();
+    read({1500, -2});
+    read({1500, -2});
     // A tick that reads nothing, then the port is closed: no ticks come.
-    sim.setSilent(true);
-    tick();
-    sim.setSilent(false);
-    tick();
+    read({NAN, NAN});
+    read({1500, -2});
     w->markUnread();
     w->markUnread(); // told again: one mark
     QTest::qWait(50);
-    tick();
-    tick();
+    read({1500, -2});
+    read({1500, -2});
     w->stopLogClick();
 
     // Rows 2 and 4 hold nothing; the samples around them do.
@@ -425,9 +424,10 @@ TEST_F(TrendformTest, AWindowMadeEmptyMeasuresOnceItHasVariables) {
             w->action("showmeasurements")->trigger();
         ASSERT_TRUE(w->addVariable("n_ist"));
         ASSERT_TRUE(w->addVariable("temp"));
-        w->resolve();
-        for (int i = 0; i < 4; ++i)
-            w->readValues();
+        for (int i = 0; i < 4; ++i) {
+            QTest::qWait(2);
+            tick(*w, {1500, -2});
+        }
         if (!shownFirst)
             w->action("showmeasurements")->trigger();
         QTableWidget* t = w->measurePanel()->table();
@@ -436,7 +436,8 @@ TEST_F(TrendformTest, AWindowMadeEmptyMeasuresOnceItHasVariables) {
         EXPECT_EQ(t->item(Measure::Mean, 0)->text(), "1500") << shownFirst;
         EXPECT_EQ(t->item(Measure::Min, 1)->text(), "-2") << shownFirst;
         EXPECT_FALSE(t->item(Measure::DeltaT, 0)->text().isEmpty()) << shownFirst;
-        EXPECT_FALSE(w->measurePanel()->cursorField(1)->text().isEmpty()) << shownFirst;
+        EXPECT_NE(t->item(Measure::DeltaT, 0)->text(), "0") << shownFirst;
+        EXPECT_GT(w->measurePanel()->cursorIndex(1), 0) << shownFirst;
     }
 }
 
