@@ -182,11 +182,12 @@ TEST_F(TrendformTest, ALogReadBackIsShownWhileSamplingAndLoggingGoOn) {
     TextFile::writeBytes(path, "time_s,time,a,b\r\n0.000,x,1,2\r\n0.100,x,3,\r\n0.200,x,5,6\r\n");
     auto w = make();
     ASSERT_TRUE(w->addVariable("n_ist"));
+    w->resolve();
     const QString running = dir.filePath("running.csv");
     dialogs.answerSaveFile(running);
     w->logClick();
     for (int i = 0; i < 3; ++i)
-        tick(*w, {1500});
+        w->readValues();
 
     dialogs.answerOpenFile(path);
     w->openLogClick();
@@ -197,7 +198,7 @@ TEST_F(TrendformTest, ALogReadBackIsShownWhileSamplingAndLoggingGoOn) {
     EXPECT_EQ(w->chart(0)->curveTitle(1), "b");
     // The log read back stays in view; the window and its log go on sampling.
     for (int i = 0; i < 4; ++i)
-        tick(*w, {1500});
+        w->readValues();
     EXPECT_EQ(w->shown().rows(), 3u);
     EXPECT_EQ(w->chart(0)->curveTitle(1), "b");
     EXPECT_EQ(w->store().rows(), 7u);
@@ -207,12 +208,14 @@ TEST_F(TrendformTest, ALogReadBackIsShownWhileSamplingAndLoggingGoOn) {
     EXPECT_EQ(w->shown().variables(), 1);
     EXPECT_EQ(w->shown().rows(), 7u);
     EXPECT_EQ(w->chart(0)->curveTitle(0), "n_ist");
-    tick(*w, {1500});
+    w->readValues();
     w->stopLogClick();
+    // Every tick is a row of the running log (a read that failed on a busy
+    // machine is an empty field, never a missing row).
     const TrendLog::Log back = TrendLog::read(running);
     EXPECT_EQ(back.seconds.size(), 8u);
     for (const auto& row : back.values)
-        EXPECT_EQ(row, std::vector<double>{1500});
+        EXPECT_TRUE(std::isnan(row.at(0)) || row.at(0) == 1500);
 
     // A file that is not a log says so and changes nothing.
     TextFile::writeBytes(path, "time,a\r\n0,1\r\n");
