@@ -561,7 +561,9 @@ void Ttrendform::drawRange(double t0, double t1) {
         }
         chart->fitValueRange();
     }
+    following_ = !pause_->isChecked() && !viewed_;
     panel_->setCurves(shown, false);
+    following_ = false;
     for (Chart* chart : charts_)
         if (chart->isVisibleTo(this))
             chart->replot();
@@ -569,8 +571,12 @@ void Ttrendform::drawRange(double t0, double t1) {
 }
 
 void Ttrendform::pauseClick(bool paused) {
-    if (paused)
+    if (paused) {
+        // The figures of the view as it stands, not of a moment before.
+        if (!panel_->isHidden())
+            panel_->setCurves(std::vector<MeasurePanel::Curve>(panel_->curves()), false);
         return;
+    }
     // Following again; a log read back gives way to the window's own samples.
     if (viewed_) {
         viewed_.reset();
@@ -681,6 +687,13 @@ std::vector<Measure::Figures> Ttrendform::figuresBetween(double a, double b) {
     if (c.generation == generation_ && c.a == a && c.b == b && c.rows == store.rows() &&
         c.dropped == store.dropped() && c.variables == measured_)
         return c.figures;
+    // While the view follows the samples, the cursors move at every tick.
+    // Where many samples make the figures costly, they follow less often,
+    // so that they take about a tenth of the time at most.
+    if (following_ && c.generation == generation_ && c.variables == measured_ &&
+        sinceFigures_.isValid() && sinceFigures_.nsecsElapsed() < 10 * figuresCost_)
+        return c.figures;
+    sinceFigures_.start();
     c = FigureCache{generation_, a, b, store.rows(), store.dropped(), measured_, {}};
     std::vector<double> times, values;
     for (const int v : measured_) {
@@ -691,6 +704,7 @@ std::vector<Measure::Figures> Ttrendform::figuresBetween(double a, double b) {
         }
         c.figures.push_back(Measure::compute(times, values, 0, static_cast<int>(times.size()) - 1));
     }
+    figuresCost_ = sinceFigures_.nsecsElapsed();
     return c.figures;
 }
 

@@ -161,6 +161,10 @@ class Ttrendform : public QWidget, public WorkingWindow {
     bool drawing_ = false;
     // The variables the measurement table shows, and its last figures.
     std::vector<int> measured_;
+    bool following_ = false; // a redraw that follows the samples is going on
+    QElapsedTimer sinceFigures_;
+    qint64 figuresCost_ = 0; // ns
+
     struct FigureCache {
         quint64 generation = ~quint64(0);
         double a = 0, b = 0;
