@@ -21,11 +21,14 @@ class QComboBox;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QTimer;
 class StringGrid;
+class LogOpener;
 struct DragSource;
 namespace TrendLog {
 class Writer;
-}
+struct Log;
+} // namespace TrendLog
 
 // The trend window: polled variables as curves over time. It samples at
 // every poll tick, after the value windows, keeps the history (up to 10
@@ -64,6 +67,8 @@ class Ttrendform : public QWidget, public WorkingWindow {
     QPushButton* pauseButton() const { return pause_; }
     QAction* action(const QString& name) const;
     bool logging() const { return static_cast<bool>(log_); }
+    // Reads a log for "Open log..." in the background.
+    LogOpener* logOpener() const { return logOpener_; }
     // The address a row reads, once resolved.
     std::optional<uint16_t> address(int row) const;
 
@@ -109,6 +114,11 @@ class Ttrendform : public QWidget, public WorkingWindow {
     void drawRange(double t0, double t1);
     void showStatus();
     void stopLogging(const QString& message);
+    void setUpLogging();
+    void showLog(const QString& path, const TrendLog::Log& log);
+    // Where "Log to CSV..." and "Open log..." start: the folder either used
+    // last, else the project's.
+    QString logFolder() const;
     double span() const;
 
     Shell& shell_;
@@ -126,6 +136,9 @@ class Ttrendform : public QWidget, public WorkingWindow {
     QString logFile_;
     std::unique_ptr<TrendLog::Writer> log_;
     double logStart_ = 0;
+    QTimer* logFlush_ = nullptr;
+    LogOpener* logOpener_ = nullptr;
+    QString lastLogFolder_;
 
     QMenuBar* menu_ = nullptr;
     QMenu* chartMenu_ = nullptr;

@@ -14,6 +14,7 @@
 #include "sim/ptysim.h"
 #include "tests/catalogs/qtprinters.h"
 #include "tests/testshell.h"
+#include "tests/trend/logwait.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -174,6 +175,7 @@ TEST_F(TrendformTest, ALogReadBackIsShownFrozenUntilPauseEnds) {
     w->resolve();
     dialogs.answerOpenFile(path);
     w->openLogClick();
+    ASSERT_TRUE(waitForLog(*w));
     EXPECT_TRUE(w->pauseButton()->isChecked());
     EXPECT_EQ(w->store().variables(), 2);
     EXPECT_EQ(w->store().rows(), 3u);
@@ -188,7 +190,8 @@ TEST_F(TrendformTest, ALogReadBackIsShownFrozenUntilPauseEnds) {
     // A file that is not a log says so and changes nothing.
     TextFile::writeBytes(path, "time,a\r\n0,1\r\n");
     dialogs.answerOpenFile(path);
-    EXPECT_FALSE(guarded([&] { w->openLogClick(); }));
+    w->openLogClick();
+    ASSERT_TRUE(waitForLog(*w));
     EXPECT_TRUE(dialogs.lastText().contains("not a trend log")) << dialogs.lastText().toStdString();
     EXPECT_EQ(w->store().variables(), 1);
 }
