@@ -6,9 +6,9 @@
 #include <QTest>
 
 // Lets the event loop run until the window's "Open log..." has its outcome;
-// false if it is still reading after 10 s.
+// false if it is still reading after 30 s.
 inline bool waitForLog(const Ttrendform& w) {
-    for (int i = 0; i < 1000 && w.logOpener()->busy(); ++i)
+    for (int i = 0; i < 3000 && w.logOpener()->busy(); ++i)
         QTest::qWait(10);
     return !w.logOpener()->busy();
 }

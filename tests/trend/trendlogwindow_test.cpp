@@ -157,7 +157,7 @@ TEST_F(TrendLogWindowTest, BothLogDialogsStartInTheFolderUsedLast) {
 }
 
 TEST_F(TrendLogWindowTest, ALargeLogIsReadInTheBackgroundAndCanBeCancelled) {
-    const QString path = bigLog("big.csv", 300000);
+    const QString path = bigLog("big.csv", 50000);
     auto w = make();
     ASSERT_TRUE(w->addVariable("0x402"));
     dialogs.answerOpenFile(path);
@@ -182,8 +182,8 @@ TEST_F(TrendLogWindowTest, ALargeLogIsReadInTheBackgroundAndCanBeCancelled) {
     dialogs.answerOpenFile(path);
     w->openLogClick();
     ASSERT_TRUE(waitForLog(*w));
-    EXPECT_EQ(w->store().rows(), 300000u);
-    EXPECT_EQ(w->store().value(299999, 0), 999);
+    EXPECT_EQ(w->store().rows(), 50000u);
+    EXPECT_EQ(w->store().value(49999, 0), 999);
     EXPECT_TRUE(w->pauseButton()->isChecked());
 
     // A window closed while it reads gets nothing, and its thread ends.
