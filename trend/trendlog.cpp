@@ -4,6 +4,7 @@
 #include "common/zorlerror.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -178,6 +179,8 @@ void Writer::fail(const QString& reason) {
     }
     ::close(fd_);
     fd_ = -1;
+    // The rows still held are lost.
+    rows_ = std::max<qint64>(0, rows_ - static_cast<qint64>(ends_.size()));
     held_.clear();
     ends_.clear();
     throw ZorlError(QStringLiteral("Cannot write file \"%1\": %2").arg(path_, reason));
@@ -193,9 +196,10 @@ void Writer::writeHeld() {
             const int err = n < 0 ? errno : EIO;
             // The whole rows among what went out stay.
             qsizetype whole = 0;
-            for (const qsizetype end : ends_)
-                if (end <= done)
-                    whole = end;
+            auto kept = ends_.begin();
+            for (; kept != ends_.end() && *kept <= done; ++kept)
+                whole = *kept;
+            ends_.erase(ends_.begin(), kept);
             onDisk_ += whole;
             fail(errnoText(err));
         }

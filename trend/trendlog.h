@@ -49,7 +49,7 @@ class Writer {
 
     bool isOpen() const { return fd_ >= 0; }
     QString path() const { return path_; }
-    // Rows taken, written or held.
+    // Rows written or held; after a failure, the rows that the file keeps.
     qint64 rows() const { return rows_; }
 
   private:

@@ -74,7 +74,7 @@ TEST(TrendLog, ARemovedFolderStopsTheLogWithWholeRowsOnly) {
         EXPECT_TRUE(e.text().endsWith("the file is gone")) << e.text().toStdString();
     }
     w.append(1, t0, {"3"}); // stopped: nothing more happens
-    EXPECT_EQ(w.rows(), 2);
+    EXPECT_EQ(w.rows(), 1);
     EXPECT_FALSE(w.isOpen());
     EXPECT_EQ(back.readAll(), QByteArray("time_s,time,a\r\n0.000,2026-12-13T06:30:01.005,1\r\n"));
     EXPECT_THROW(TrendLog::Writer(dir.path(), {"a"}), ZorlError); // a folder
@@ -127,6 +127,7 @@ TEST(TrendLog, AFailedWriteLeavesTheLastWholeRowAndSaysWhy) {
             failure = e.text();
         }
         EXPECT_FALSE(w.isOpen());
+        EXPECT_EQ(w.rows(), expected.count('\n') - 1);
     }
     EXPECT_EQ(failure, QString("Cannot write file \"%1\": file size limit reached").arg(path));
     EXPECT_EQ(TextFile::readBytes(path), expected);
