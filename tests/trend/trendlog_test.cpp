@@ -301,11 +301,9 @@ TEST(TrendLog, FieldsAreReadInEveryFormTheWritersUseAndNothingElse) {
 TEST(TrendLog, ProgressIsToldAndCanStopTheRead) {
     QTemporaryDir dir;
     const QString path = dir.filePath("log.csv");
-    {
-        TrendLog::Writer w(path, {"a", "b"});
-        for (int i = 0; i < 100000; ++i)
-            w.append(i * 0.01, t0, {QString::number(i), "0.125"});
-    }
+    // 2.5 MB of one row over and over.
+    const QByteArray row = "0.000,2026-12-13T06:30:01.005,1500,0.125,-7,65535\r\n";
+    TextFile::writeBytes(path, "time_s,time,a,b,c,d\r\n" + row.repeated(50000));
     const qint64 size = QFileInfo(path).size();
     std::vector<qint64> told;
     const auto log = TrendLog::read(path, [&](qint64 done, qint64 total) {
@@ -314,7 +312,7 @@ TEST(TrendLog, ProgressIsToldAndCanStopTheRead) {
         return true;
     });
     ASSERT_TRUE(log);
-    EXPECT_EQ(log->seconds.size(), 100000u);
+    EXPECT_EQ(log->seconds.size(), 50000u);
     ASSERT_GE(told.size(), 3u);
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     EXPECT_EQ(told.back(), size);
