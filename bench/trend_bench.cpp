@@ -4,15 +4,21 @@
 //   curves of 2,000 samples: target at most 2x;
 // - appending one tick's samples of 16 variables against the wire time of
 //   its 16 reads at 115200 baud: target under 5%;
-// - memory per stored sample: target at most 16 bytes.
+// - memory per stored sample: target at most 16 bytes;
+// - reading back a CSV log of 2 million rows of 4 variables, against reading
+//   its bytes alone (for information: the window reads logs in the
+//   background), and filling the window's history from it.
 //
 //   trend_bench [redraws]
 
 #include "bench/benchclock.h"
 #include "graphs/chart.h"
+#include "trend/trendlog.h"
 #include "trend/trendstore.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
@@ -66,6 +72,38 @@ double redraw(const TrendStore& s, const std::vector<Chart*>& charts, QApplicati
     return wallUs() - w0;
 }
 
+void logReadBack() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.csv");
+    const size_t rows = 2'000'000;
+    {
+        TrendLog::Writer w(path, {"n_ist", "n_soll", "i_ist_u", "temp"});
+        const QDateTime t0 = QDateTime::currentDateTime();
+        for (size_t i = 0; i < rows; ++i)
+            w.append(i * 0.01, t0.addMSecs(static_cast<qint64>(i) * 10),
+                     {QString::number(1500 + i % 7), QString::number((i * 31) % 3000 - 1500.0),
+                      QString::number(std::sin(i * 1e-3), 'g', 7), QString::number(i % 65536)});
+    }
+    double w0 = wallUs();
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const qsizetype size = file.readAll().size();
+    const double bytesUs = wallUs() - w0;
+    w0 = wallUs();
+    const TrendLog::Log log = TrendLog::read(path);
+    const double readUs = wallUs() - w0;
+    w0 = wallUs();
+    const int n = static_cast<int>(log.names.size());
+    TrendStore history(n);
+    for (size_t r = 0; r < log.seconds.size(); ++r)
+        history.append(log.seconds[r], log.values[r]);
+    const double fillUs = wallUs() - w0;
+    std::printf("log read back: %zu rows, %.1f MB: %.0f ms (its bytes alone %.0f ms, ratio %.1f); "
+                "filling the history %.0f ms\n",
+                log.seconds.size(), size / 1e6, readUs / 1e3, bytesUs / 1e3, readUs / bytesUs,
+                fillUs / 1e3);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -113,5 +151,6 @@ int main(int argc, char** argv) {
     const double bytes = large.bytesPerSample();
     std::printf("memory per stored sample: %.2f bytes (target <= 16) %s\n", bytes,
                 bytes <= 16 ? "met" : "NOT met");
+    logReadBack();
     return 0;
 }

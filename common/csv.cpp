@@ -37,74 +37,102 @@ QByteArray bytes(const QStringList& lines) {
     return out;
 }
 
-// One physical line without its end; a CR alone ends a line too.
-bool RecordReader::readLine(QByteArray& line) {
-    line.clear();
-    char c = 0;
-    bool any = false;
-    while (device_->getChar(&c)) {
-        any = true;
-        if (c == '\n')
-            return true;
-        if (c == '\r') {
-            char n = 0;
-            if (device_->peek(&n, 1) == 1 && n == '\n')
-                device_->getChar(&n);
-            return true;
-        }
-        line += c;
-    }
-    return any;
+bool RecordReader::more() {
+    if (pos_ < buffer_.size())
+        return true;
+    buffer_ = device_->read(chunk_);
+    pos_ = 0;
+    return !buffer_.isEmpty();
 }
 
-bool RecordReader::next(QStringList& fields) {
+bool RecordReader::next(std::vector<std::string_view>& fields) {
     fields.clear();
-    QByteArray line;
-    if (!readLine(line))
+    fieldBytes_.clear();
+    ends_.clear();
+    if (!more())
         return false;
-    recordLine_ = lineNo_++;
-    QByteArray field;
+    recordLine_ = lineNo_;
     bool quoted = false, wasQuoted = false;
-    for (qsizetype i = 0;; ++i) {
-        if (i == line.size()) {
-            if (!quoted)
-                break;
-            // A line break inside quotes belongs to the field.
-            if (!readLine(line)) {
+    size_t fieldStart = 0;
+    // One byte; a CR LF pair counts as one line break.
+    const auto take = [this] {
+        ++consumed_;
+        return buffer_[pos_++];
+    };
+    const auto lineBreak = [&](char c) {
+        if (c == '\r' && more() && buffer_[pos_] == '\n')
+            take();
+        ++lineNo_;
+    };
+    for (;;) {
+        if (!more()) {
+            if (quoted) {
                 bad_ = true;
                 return false;
             }
-            ++lineNo_;
-            field += '\n';
-            i = -1;
-            continue;
+            break;
         }
-        const char c = line[i];
+        if (!quoted && !wasQuoted) {
+            // The plain run up to the next special byte, in one go.
+            const char* p = buffer_.constData() + pos_;
+            const char* end = buffer_.constData() + buffer_.size();
+            const char* q = p;
+            while (q != end && *q != ',' && *q != '"' && *q != '\r' && *q != '\n')
+                ++q;
+            fieldBytes_.append(p, q);
+            pos_ += q - p;
+            consumed_ += q - p;
+            if (q == end)
+                continue;
+        }
+        const char c = take();
         if (quoted) {
             if (c == '"') {
-                if (i + 1 < line.size() && line[i + 1] == '"') {
-                    field += '"';
-                    ++i;
+                if (more() && buffer_[pos_] == '"') {
+                    take();
+                    fieldBytes_ += '"';
                 } else {
                     quoted = false;
                 }
+            } else if (c == '\r' || c == '\n') {
+                // A line break inside quotes belongs to the field.
+                lineBreak(c);
+                fieldBytes_ += '\n';
             } else {
-                field += c;
+                fieldBytes_ += c;
             }
         } else if (c == ',') {
-            fields << QString::fromUtf8(field);
-            field.clear();
+            ends_.push_back(fieldBytes_.size());
+            fieldStart = fieldBytes_.size();
             wasQuoted = false;
-        } else if (c == '"' && field.isEmpty() && !wasQuoted) {
+        } else if (c == '\r' || c == '\n') {
+            lineBreak(c);
+            break;
+        } else if (c == '"' && fieldBytes_.size() == fieldStart && !wasQuoted) {
             quoted = wasQuoted = true;
         } else if (wasQuoted) {
             bad_ = true; // text after the closing quote
             return false;
         } else {
-            field += c;
+            fieldBytes_ += c;
         }
     }
-    fields << QString::fromUtf8(field);
+    ends_.push_back(fieldBytes_.size());
+    size_t from = 0;
+    for (const size_t to : ends_) {
+        fields.emplace_back(fieldBytes_.data() + from, to - from);
+        from = to;
+    }
+    return true;
+}
+
+bool RecordReader::next(QStringList& fields) {
+    fields.clear();
+    std::vector<std::string_view> views;
+    if (!next(views))
+        return false;
+    for (const std::string_view v : views)
+        fields << QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
     return true;
 }
 

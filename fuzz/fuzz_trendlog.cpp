@@ -1,5 +1,6 @@
 // Trend logs (CSV): any bytes are read or refused; what is read, written
-// and read again gives the same names, times and values.
+// and read again gives the same names, times and values (infinities and NaN
+// included).
 #include "common/errorreport.h"
 #include "fuzzinput.h"
 #include "trend/trendlog.h"
@@ -20,11 +21,25 @@ TrendLog::Log readBytes(QByteArray bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 256 * 1024)
         return 0;
+    const QByteArray input = fuzz::bytesOf(data, size);
     TrendLog::Log first;
     try {
-        first = readBytes(fuzz::bytesOf(data, size));
+        first = readBytes(input);
     } catch (const ZorlError&) {
         return 0;
+    }
+    // Read again with progress: the same log, progress never past the size.
+    {
+        QByteArray copy = input;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        const auto again =
+            TrendLog::read(buffer, QStringLiteral("fuzz.csv"), [&](qint64 done, qint64 total) {
+                FUZZ_CHECK(total == copy.size() && done <= total);
+                return true;
+            });
+        FUZZ_CHECK(again && again->names == first.names &&
+                   again->seconds.size() == first.seconds.size());
     }
     // Written as the window writes it: seconds with 3 decimals, values with 15 digits.
     QByteArray out = (TrendLog::headerLine(first.names) + QStringLiteral("\r\n")).toUtf8();

@@ -13,6 +13,7 @@
 #include "graphs/chart.h"
 #include "graphs/chartpicture.h"
 #include "graphs/measurepanel.h"
+#include "trend/logopener.h"
 #include "trend/trendlog.h"
 #include "trend/trendvalue.h"
 #include "values/representation.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <limits>
@@ -118,6 +120,31 @@ Ttrendform::Ttrendform(Shell& shell, QWidget* owner) : QWidget(owner, Qt::Window
     layout->addWidget(status_);
     resize(1000, 520);
     contentsChanged();
+    setUpLogging();
+}
+
+void Ttrendform::setUpLogging() {
+    // Rows reach the file within a second, also when the ticks stop.
+    logFlush_ = new QTimer(this);
+    logFlush_->setInterval(TrendLog::Writer::kFlushCallMs);
+    connect(logFlush_, &QTimer::timeout, this, [this] {
+        if (!log_)
+            return;
+        try {
+            log_->flushIfDue();
+        } catch (const ZorlError& e) {
+            stopLogging(e.text());
+        }
+    });
+    logOpener_ = new LogOpener(this);
+    connect(logOpener_, &LogOpener::opened, this,
+            [this](const QString& path, const TrendLog::Log& log) { showLog(log, path); });
+    connect(logOpener_, &LogOpener::failed, this,
+            [](const QString& text) { dialogs().message(text); });
+}
+
+QString Ttrendform::logFolder() const {
+    return lastLogFolder_.isEmpty() ? windowFolder_ : lastLogFolder_;
 }
 
 Ttrendform::~Ttrendform() {
@@ -625,27 +652,38 @@ void Ttrendform::showStatus() {
 void Ttrendform::logClick() {
     if (log_)
         return;
-    const QString path = dialogs().saveFile(QStringLiteral("Log to CSV"), windowFolder_, {},
+    const QString path = dialogs().saveFile(QStringLiteral("Log to CSV"), logFolder(), {},
                                             QStringLiteral("*.csv|*.csv"), QStringLiteral("csv"));
     if (path.isEmpty())
         return;
+    lastLogFolder_ = QFileInfo(path).absolutePath() + QLatin1Char('/');
     QStringList names;
     for (const TrendContents::Variable& v : contents_.variables)
         names << v.reference;
     log_ = std::make_unique<TrendLog::Writer>(path, names);
     logStart_ = clock_.nsecsElapsed() / 1e9;
+    logFlush_->start();
     action(QStringLiteral("stoplog"))->setEnabled(true);
     action(QStringLiteral("logcsv"))->setEnabled(false);
     showStatus();
 }
 
 void Ttrendform::stopLogClick() {
-    if (log_)
-        log_->close();
+    logFlush_->stop();
+    QString failure;
+    if (log_) {
+        try {
+            log_->close();
+        } catch (const ZorlError& e) {
+            failure = e.text();
+        }
+    }
     log_.reset();
     action(QStringLiteral("stoplog"))->setEnabled(false);
     action(QStringLiteral("logcsv"))->setEnabled(true);
     showStatus();
+    if (!failure.isEmpty())
+        dialogs().message(failure);
 }
 
 void Ttrendform::stopLogging(const QString& message) {
@@ -654,11 +692,13 @@ void Ttrendform::stopLogging(const QString& message) {
 }
 
 void Ttrendform::openLogClick() {
-    const QString path = dialogs().openFile(QStringLiteral("Open log"), windowFolder_, {},
+    const QString path = dialogs().openFile(QStringLiteral("Open log"), logFolder(), {},
                                             QStringLiteral("*.csv|*.csv"), QStringLiteral("csv"));
     if (path.isEmpty())
         return;
-    showLog(TrendLog::read(path), path);
+    lastLogFolder_ = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    // Read in the background; showLog() gets the log.
+    logOpener_->open(path);
 }
 
 void Ttrendform::showLog(const TrendLog::Log& log, const QString& path) {

@@ -22,7 +22,9 @@ class QComboBox;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QTimer;
 class StringGrid;
+class LogOpener;
 struct DragSource;
 namespace TrendLog {
 class Writer;
@@ -70,6 +72,8 @@ class Ttrendform : public QWidget, public WorkingWindow {
     QPushButton* pauseButton() const { return pause_; }
     QAction* action(const QString& name) const;
     bool logging() const { return static_cast<bool>(log_); }
+    // Reads a log for "Open log..." in the background.
+    LogOpener* logOpener() const { return logOpener_; }
     // The address a row reads, once resolved.
     std::optional<uint16_t> address(int row) const;
 
@@ -129,6 +133,10 @@ class Ttrendform : public QWidget, public WorkingWindow {
     void drawRange(double t0, double t1);
     void showStatus();
     void stopLogging(const QString& message);
+    void setUpLogging();
+    // Where "Log to CSV..." and "Open log..." start: the folder either used
+    // last, else the project's.
+    QString logFolder() const;
     double span() const;
 
     Shell& shell_;
@@ -148,6 +156,9 @@ class Ttrendform : public QWidget, public WorkingWindow {
     QString logFile_;
     std::unique_ptr<TrendLog::Writer> log_;
     double logStart_ = 0;
+    QTimer* logFlush_ = nullptr;
+    LogOpener* logOpener_ = nullptr;
+    QString lastLogFolder_;
 
     QMenuBar* menu_ = nullptr;
     QMenu* chartMenu_ = nullptr;

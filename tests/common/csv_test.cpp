@@ -1,5 +1,6 @@
 #include "common/csv.h"
 
+#include <QBuffer>
 #include <QLocale>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -31,4 +32,26 @@ TEST(Csv, NumbersUseTheDotWhateverTheLocale) {
 
 TEST(Csv, BytesAreUtf8WithCrLf) {
     EXPECT_EQ(Csv::bytes({"Δt,x", "1,2"}), QByteArray("\xCE\x94t,x\r\n1,2\r\n"));
+}
+
+TEST(Csv, RecordsAreTheSameWhereverTheReadsSplitTheText) {
+    const QByteArray text = "a,\"b,\"\"c\"\"\"\r\n\"two\r\nlines\",x\"y\rlast,\n\n\"\",end";
+    const QList<QStringList> records = {
+        {"a", "b,\"c\""}, {"two\nlines", "x\"y"}, {"last", ""}, {""}, {"", "end"}};
+    const QList<qint64> starts = {1, 2, 4, 5, 6};
+    for (const qsizetype chunk : {1, 2, 3, 5, 1 << 16}) {
+        QByteArray bytes = text;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        Csv::RecordReader reader(&buffer, chunk);
+        QStringList fields;
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            ASSERT_TRUE(reader.next(fields)) << chunk << " record " << i;
+            EXPECT_EQ(fields, records[i]) << chunk << " record " << i;
+            EXPECT_EQ(reader.line(), starts[i]) << chunk << " record " << i;
+        }
+        EXPECT_FALSE(reader.next(fields));
+        EXPECT_FALSE(reader.bad());
+        EXPECT_EQ(reader.consumed(), text.size());
+    }
 }

@@ -15,6 +15,7 @@
 #include "sim/ptysim.h"
 #include "tests/catalogs/qtprinters.h"
 #include "tests/testshell.h"
+#include "tests/trend/logwait.h"
 #include "trend/trendlog.h"
 
 #include <QAction>
@@ -191,6 +192,7 @@ TEST_F(TrendformTest, ALogReadBackIsShownWhileSamplingAndLoggingGoOn) {
 
     dialogs.answerOpenFile(path);
     w->openLogClick();
+    ASSERT_TRUE(waitForLog(*w));
     EXPECT_TRUE(w->pauseButton()->isChecked());
     EXPECT_TRUE(w->viewingLog());
     EXPECT_EQ(w->shown().variables(), 2);
@@ -220,7 +222,8 @@ TEST_F(TrendformTest, ALogReadBackIsShownWhileSamplingAndLoggingGoOn) {
     // A file that is not a log says so and changes nothing.
     TextFile::writeBytes(path, "time,a\r\n0,1\r\n");
     dialogs.answerOpenFile(path);
-    EXPECT_FALSE(guarded([&] { w->openLogClick(); }));
+    w->openLogClick();
+    ASSERT_TRUE(waitForLog(*w));
     EXPECT_TRUE(dialogs.lastText().contains("not a trend log")) << dialogs.lastText().toStdString();
     EXPECT_FALSE(w->viewingLog());
     EXPECT_EQ(w->store().rows(), 8u);
