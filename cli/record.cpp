@@ -7,7 +7,9 @@
 #include "graphs/graphrecording.h"
 #include "graphs/recordingview.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <cstdio>
 #include <unistd.h>
@@ -42,6 +44,12 @@ RecordRequest recordRequest(const QString& channels, const QString& trigger, int
     r.timeout = timeout;
     if (out.isEmpty())
         usage("record needs --out FILE.gda or FILE.csv");
+    // Known before the recording runs, not after it.
+    const QFileInfo target(out);
+    if (target.isDir())
+        usage("Cannot create file \"" + out + "\": it is a folder");
+    if (!target.absoluteDir().exists())
+        usage("Cannot create file \"" + out + "\": no such folder");
     r.out = out;
     return r;
 }
