@@ -36,11 +36,13 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
     for (const Variable& v : variables)
         checkReadable(v, rep);
     Sampler sampler(session, std::move(variables), rep);
+    const FileName outName = optionFileName(parser, "out");
+    const OpenedFile out(outName);
     std::unique_ptr<TrendLog::Writer> writer;
     try {
-        writer = std::make_unique<TrendLog::Writer>(parser.value("out"), names);
+        writer = std::make_unique<TrendLog::Writer>(out.path(), names);
     } catch (const ZorlError& e) {
-        usage(e.text());
+        usage(out.message(e.text()));
     }
     const bool progress = isatty(STDERR_FILENO) == 1;
     qint64 flushed = 0;
@@ -81,12 +83,12 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
         // written so far, and the run has failed.
         if (progress)
             std::fputc('\n', stderr);
-        throw Failure(LineFailed, e.text());
+        throw Failure(LineFailed, out.message(e.text()));
     }
     if (progress)
         std::fputc('\n', stderr);
     if (globals.json)
-        printJson({{"out", writer->path()}, {"rows", static_cast<double>(writer->rows())}});
+        printJson({{"out", outName.shown}, {"rows", static_cast<double>(writer->rows())}});
     return sampler.result();
 }
 

@@ -56,7 +56,7 @@ class Server {
         const QString op = request["op"].toString();
         if (op == "measure") {
             MeasureRequest m;
-            m.file = request["file"].toString();
+            m.file = FileName::of(request["file"].toString());
             m.channel = request["channel"].isUndefined() ? 1 : request["channel"].toInt(0);
             m.letter = request["as"].isNull() ? QString() : request["as"].toString();
             m.norm = optionalNumber(request, "norm");
@@ -106,7 +106,8 @@ class Server {
                 request["level"].isUndefined() ? QStringLiteral("0") : text(request["level"]),
                 request["mode"].toString(QStringLiteral("auto")),
                 request["edge"].toString(QStringLiteral("rising")),
-                optionalNumber(request, "timeout").value_or(10.0), request["out"].toString());
+                optionalNumber(request, "timeout").value_or(10.0),
+                FileName::of(request["out"].toString()));
             return record(session(), r);
         }
         usage("unknown op '" + op + "'");

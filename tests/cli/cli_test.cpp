@@ -16,7 +16,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -634,6 +637,47 @@ TEST_F(CliTest, AFailedWriteFailsTheLogRun) {
     EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
     EXPECT_TRUE(err.startsWith("zorl: Cannot write file \"" + out + "\": ")) << err.toStdString();
     EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+}
+
+// The bytes of a file, read without Qt, which cannot spell every name.
+QByteArray localBytes(const QByteArray& name) {
+    QByteArray bytes;
+    const int fd = ::open(name.constData(), O_RDONLY);
+    if (fd < 0)
+        return "<missing>";
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+}
+
+TEST_F(CliTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
+    // "caf" and Latin-1 e acute; QProcess passes text, so a shell makes the bytes.
+    const QByteArray stem = QFile::encodeName(dir_.path()) + "/caf";
+    const auto run = [&](const QString& script) {
+        QProcess p;
+        p.start("sh", {"-c", script, ZORL_PATH, device_, project, QFile::decodeName(stem)});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    };
+    run(R"(exec "$0" -p "$1" -P "$2" log 0x0400 --interval 50 --duration 0.2 --out "$3$(printf '\351').csv")");
+    run(R"(exec "$0" -p "$1" -P "$2" record --channels n_soll --trigger n_soll --out "$3$(printf '\351').gda")");
+    run(R"(exec "$0" measure "$3$(printf '\351').gda")");
+
+    QByteArrayList names;
+    DIR* folder = ::opendir(QFile::encodeName(dir_.path()).constData());
+    ASSERT_NE(folder, nullptr);
+    while (const dirent* entry = ::readdir(folder))
+        if (entry->d_name[0] != '.')
+            names << entry->d_name;
+    ::closedir(folder);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (QByteArrayList{"caf\xe9.csv", "caf\xe9.gda"}));
+    EXPECT_TRUE(localBytes(stem + "\xe9.csv").startsWith("time_s,time,0x0400\r\n0.000,"));
+    // Line 1 of a graph data file is its own name, byte for byte.
+    EXPECT_TRUE(
+        localBytes(stem + "\xe9.gda").startsWith(stem + "\xe9.gda\r\nSteckercode = 2A51h\r\n"));
 }
 
 // The commands against a simulator in this process, whose memory and byte
