@@ -855,14 +855,15 @@ TEST(CliServe, OpensThePortAgainWhenTheControllerComesBack) {
     EXPECT_EQ(request(readSpeed)["value"].toInt(), 16384);
 
     sim->hangUp();
-    sim.reset();
     EXPECT_EQ(request(readSpeed)["code"].toInt(), 1);
+    // Unplugged, the link goes too, so its old device can be no one else's.
+    ASSERT_TRUE(QFile::remove(link));
+    sim.reset();
     EXPECT_EQ(request(readSpeed)["code"].toInt(), 1) << "still away";
 
     sim = std::make_unique<ctrlsim::PtySimulator>();
     loadDemo(*sim);
     sim->withController([](ctrlsim::Controller& c) { c.setWord(0x0400, 1234); });
-    ASSERT_TRUE(QFile::remove(link));
     ASSERT_TRUE(QFile::link(QString::fromStdString(sim->path()), link));
     const QJsonObject back = request(readSpeed);
     EXPECT_EQ(back["value"].toInt(), 1234) << back["error"].toString().toStdString();
