@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/filename.h"
 #include "cli/tool.h"
 #include "graphs/graphfile.h"
 
@@ -47,18 +48,18 @@ struct RecordRequest {
     bool manual = false;
     bool falling = false;
     double timeout = 10.0; // seconds
-    QString out;
+    FileName out;
     bool progress = false; // a progress line on stderr
 };
 // Returns the file's description as --json prints it.
 QJsonObject record(Session& session, const RecordRequest& request);
 RecordRequest recordRequest(const QString& channels, const QString& trigger, int timeBase,
                             const QString& level, const QString& mode, const QString& edge,
-                            double timeout, const QString& out);
+                            double timeout, const FileName& out);
 
 // Writes a recording as "Save as grafics data" does, or for a name ending
 // in .csv the CSV export of its first `channels` channels.
-void saveRecording(const GraphFile::GraphData& data, const QString& out, int channels);
+void saveRecording(const GraphFile::GraphData& data, const FileName& out, int channels);
 // A graph data file as JSON: its settings, times, raw samples and the
 // values as the recording window converts them.
 QJsonObject recordingJson(const QString& file);
@@ -67,7 +68,7 @@ void exportRecording(const QString& file, const QString& out);
 
 // The figures of one channel of a graph data file.
 struct MeasureRequest {
-    QString file;
+    FileName file;
     int channel = 1;
     QString letter; // empty: chart c's letter of the file
     std::optional<double> norm;

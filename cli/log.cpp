@@ -3,6 +3,7 @@
 #include "common/zorlerror.h"
 #include "trend/trendlog.h"
 
+#include <QElapsedTimer>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -10,6 +11,9 @@
 namespace Cli {
 
 namespace {
+
+// Rows reach the disk within this long of being written, ticks or none.
+constexpr qint64 kFlushMs = 1000;
 
 int run(const QCommandLineParser& parser, const Globals& globals) {
     const QStringList names = parser.positionalArguments();
@@ -26,39 +30,65 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
             usage("--duration takes a positive number of seconds");
     }
     installStopHandler();
+    // Everything that can refuse the run comes before the file is replaced.
     Session session(globals);
-    Sampler sampler(session, resolveAll(session, names), rep);
+    std::vector<Variable> variables = resolveAll(session, names);
+    for (const Variable& v : variables)
+        checkReadable(v, rep);
+    Sampler sampler(session, std::move(variables), rep);
+    const FileName outName = optionFileName(parser, "out");
+    const OpenedFile out(outName);
     std::unique_ptr<TrendLog::Writer> writer;
     try {
-        writer = std::make_unique<TrendLog::Writer>(parser.value("out"), names);
+        writer = std::make_unique<TrendLog::Writer>(out.path(), names);
     } catch (const ZorlError& e) {
-        usage(e.text());
+        usage(out.message(e.text()));
     }
     const bool progress = isatty(STDERR_FILENO) == 1;
+    qint64 flushed = 0;
+    QElapsedTimer pending; // since the oldest row not yet flushed
+    const auto flush = [&] {
+        writer->flush();
+        flushed = writer->rows();
+    };
+    const auto flushIfDue = [&] {
+        if (writer->rows() > flushed && pending.elapsed() >= kFlushMs - Sampler::kIdleMs)
+            flush();
+    };
     try {
-        sampler.run(interval, std::nullopt, duration, [&](const Sampler::Tick& tick) {
-            QStringList fields;
-            for (const auto& r : tick.readings)
-                fields << (r ? r->text : QString());
-            writer->append(tick.seconds, tick.time, fields);
-            // The writer flushes within a second of rows; slower rows go out at once.
-            if (interval >= 1000)
-                writer->flush();
-            if (progress)
-                std::fprintf(stderr, "\r%lld rows, %s s", static_cast<long long>(writer->rows()),
-                             qPrintable(QString::number(tick.seconds, 'f', 0)));
-        });
+        sampler.run(
+            interval, std::nullopt, duration,
+            [&](const Sampler::Tick& tick) {
+                QStringList fields;
+                for (const auto& r : tick.readings)
+                    fields << (r ? r->text : QString());
+                if (writer->rows() == flushed)
+                    pending.start();
+                writer->append(tick.seconds, tick.time, fields);
+                // Slow rows go out at once; faster ones at least once a second.
+                if (interval >= kFlushMs)
+                    flush();
+                else
+                    flushIfDue();
+                if (progress)
+                    std::fprintf(stderr, "\r%lld rows, %s s",
+                                 static_cast<long long>(writer->rows()),
+                                 qPrintable(QString::number(tick.seconds, 'f', 0)));
+            },
+            flushIfDue);
+        flush();
         writer->close();
     } catch (const ZorlError& e) {
-        // The file keeps every whole row written so far.
+        // A full disk or a removed folder: the file keeps every whole row
+        // written so far, and the run has failed.
         if (progress)
             std::fputc('\n', stderr);
-        usage(e.text());
+        throw Failure(LineFailed, out.message(e.text()));
     }
     if (progress)
         std::fputc('\n', stderr);
     if (globals.json)
-        printJson({{"out", writer->path()}, {"rows", static_cast<double>(writer->rows())}});
+        printJson({{"out", outName.shown}, {"rows", static_cast<double>(writer->rows())}});
     return sampler.result();
 }
 
@@ -67,8 +97,8 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
 Command logCommand() {
     return {"log",
             "Logs the variables to a CSV file as the trend windows do (time_s,time,<names>), "
-            "flushed every second, until Ctrl-C or --duration. A failed read leaves its field "
-            "empty.",
+            "flushed every second, until Ctrl-C (or SIGTERM, SIGHUP) or --duration. A failed "
+            "read leaves its field empty; a failed write ends the run with exit code 1.",
             "zorl -P demo/project log n_ist n_soll --as N --interval 100 --duration 3600 --out "
             "night.csv",
             [](QCommandLineParser& p) {

@@ -122,6 +122,8 @@ int runCommand(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // File names keep their bytes, which the arguments as text may not.
+    keepArguments(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zorl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZORL_VERSION));

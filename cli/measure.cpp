@@ -23,7 +23,7 @@ QJsonObject measure(const MeasureRequest& request) {
         usage(QStringLiteral("--channel takes 1, 2 or 3"));
     GraphFile::GraphData data;
     try {
-        data = GraphFile::loadData(request.file);
+        data = GraphFile::loadData(request.file.local, request.file.shown);
     } catch (const ZorlError& e) {
         usage(e.text());
     }
@@ -67,7 +67,7 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
     if (args.size() != 1)
         usage("measure needs one graph data file");
     MeasureRequest request;
-    request.file = args[0];
+    request.file = argumentFileName(args[0]);
     request.channel = intOption(parser, "channel", 1, 1, 3);
     request.letter = parser.value("as");
     if (parser.isSet("norm"))

@@ -16,7 +16,7 @@ namespace Cli {
 
 RecordRequest recordRequest(const QString& channels, const QString& trigger, int timeBase,
                             const QString& level, const QString& mode, const QString& edge,
-                            double timeout, const QString& out) {
+                            double timeout, const FileName& out) {
     RecordRequest r;
     r.channels = channels.split(u',');
     if (channels.isEmpty() || r.channels.size() > 3)
@@ -40,8 +40,10 @@ RecordRequest recordRequest(const QString& channels, const QString& trigger, int
     if (!(timeout > 0))
         usage(QStringLiteral("--timeout takes a positive number of seconds"));
     r.timeout = timeout;
-    if (out.isEmpty())
+    if (out.local.isEmpty())
         usage("record needs --out FILE.gda or FILE.csv");
+    // Known before the recording runs, not after it.
+    checkWritable(out);
     r.out = out;
     return r;
 }
@@ -101,24 +103,26 @@ QJsonObject record(Session& session, const RecordRequest& request) {
     QJsonArray channels;
     for (const QString& c : request.channels)
         channels.append(c.trimmed());
-    return {{"out", request.out},
+    return {{"out", request.out.shown},
             {"channels", channels},
             {"trigger", trigger.name},
             {"samples", SampleBuffer::kPlotted}};
 }
 
-void saveRecording(const GraphFile::GraphData& data, const QString& out, int channels) {
+void saveRecording(const GraphFile::GraphData& data, const FileName& out, int channels) {
     try {
-        if (out.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
-            std::vector<GraphExport::Curve> columns;
-            const auto curves = RecordingView::curves(data);
-            for (int c = 0; c < channels; ++c)
-                columns.push_back({curves[c].name, curves[c].chart, curves[c].y});
-            GraphExport::writeCsv(out, curves.front().x, columns);
-        } else {
-            TextFile::writeLines(
-                out, GraphFile::dataLines(out, data.plugCode, data.settings, data.samples));
-        }
+        writeWhole(out, [&](const QString& path) {
+            if (out.shown.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+                std::vector<GraphExport::Curve> columns;
+                const auto curves = RecordingView::curves(data);
+                for (int c = 0; c < channels; ++c)
+                    columns.push_back({curves[c].name, curves[c].chart, curves[c].y});
+                GraphExport::writeCsv(path, curves.front().x, columns);
+            } else {
+                TextFile::writeLines(path, GraphFile::dataLines(out.inFile(), data.plugCode,
+                                                                data.settings, data.samples));
+            }
+        });
     } catch (const ZorlError& e) {
         usage(e.text());
     }
@@ -173,7 +177,7 @@ void exportRecording(const QString& file, const QString& out) {
     } catch (const ZorlError& e) {
         usage(e.text());
     }
-    saveRecording(data, out, 3);
+    saveRecording(data, FileName::of(out), 3);
 }
 
 namespace {
@@ -186,7 +190,7 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
     RecordRequest request = recordRequest(
         parser.value("channels"), parser.value("trigger"),
         intOption(parser, "timebase", 1, 1, 65535), parser.value("level"), parser.value("mode"),
-        parser.value("edge"), numberOption(parser, "timeout", 10.0), parser.value("out"));
+        parser.value("edge"), numberOption(parser, "timeout", 10.0), optionFileName(parser, "out"));
     request.progress = isatty(STDERR_FILENO) == 1;
     installStopHandler();
     Session session(globals);

@@ -1,5 +1,6 @@
 #include "cli/sampling.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Cli {
@@ -8,14 +9,19 @@ Sampler::Sampler(Session& session, std::vector<Variable> variables, ValueType re
     : session_(session), variables_(std::move(variables)), rep_(std::move(rep)) {}
 
 void Sampler::run(int intervalMs, std::optional<long> count, std::optional<double> duration,
-                  const std::function<void(const Tick&)>& onTick) {
+                  const std::function<void(const Tick&)>& onTick,
+                  const std::function<void()>& idle) {
     QElapsedTimer clock;
     clock.start();
     for (long k = 0; !stopRequested && (!count || k < *count); ++k) {
         // Ticks keep to the start's grid, so a slow read does not shift the rest.
         const qint64 due = k * static_cast<qint64>(intervalMs);
-        if (const qint64 wait = due - clock.elapsed(); wait > 0)
-            sleepUnlessStopped(static_cast<int>(wait));
+        for (qint64 wait = due - clock.elapsed(); wait > 0 && !stopRequested;
+             wait = due - clock.elapsed()) {
+            sleepUnlessStopped(static_cast<int>(std::min<qint64>(wait, kIdleMs)));
+            if (idle)
+                idle();
+        }
         if (stopRequested)
             break;
         if (duration && clock.elapsed() / 1000.0 > *duration)

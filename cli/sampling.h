@@ -24,8 +24,11 @@ class Sampler {
         QDateTime time;
         std::vector<std::optional<Reading>> readings;
     };
+    // idle, if given, runs at least every kIdleMs while waiting for a tick.
+    static constexpr int kIdleMs = 100;
     void run(int intervalMs, std::optional<long> count, std::optional<double> duration,
-             const std::function<void(const Tick&)>& onTick);
+             const std::function<void(const Tick&)>& onTick,
+             const std::function<void()>& idle = {});
 
     long reads() const { return reads_; }
     long failures() const { return failures_; }

@@ -1,8 +1,11 @@
 #include "cli/commands.h"
+#include "common/inttext.h"
+#include "values/representation.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,6 +21,21 @@ QString text(const QJsonValue& v) {
     if (v.isBool())
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     return v.toString();
+}
+
+// The value of a write. A number for "$" or "#" is the word's value, not the
+// digits of its notation: 255 is 00FF, not 0255.
+QString valueText(const QJsonValue& v, const QString& letter) {
+    if (!v.isDouble() || (letter != "$" && letter != "#"))
+        return text(v);
+    const double d = v.toDouble();
+    if (d != std::floor(d))
+        usage("'" + text(v) + "' is not a value of type " + letter);
+    if (d < 0 || d > 65535)
+        usage(text(v) + " is out of range for type " + letter + "; nothing written");
+    const auto word = static_cast<int32_t>(d);
+    return letter == "$" ? hexText(static_cast<uint32_t>(word), 4)
+                         : ::Representation::formatBits(word);
 }
 
 std::optional<double> optionalNumber(const QJsonObject& request, const char* key) {
@@ -38,7 +56,7 @@ class Server {
         const QString op = request["op"].toString();
         if (op == "measure") {
             MeasureRequest m;
-            m.file = request["file"].toString();
+            m.file = FileName::of(request["file"].toString());
             m.channel = request["channel"].isUndefined() ? 1 : request["channel"].toInt(0);
             m.letter = request["as"].isNull() ? QString() : request["as"].toString();
             m.norm = optionalNumber(request, "norm");
@@ -46,7 +64,9 @@ class Server {
             m.to = optionalNumber(request, "to");
             return measure(m);
         }
-        // Graph data files need no port.
+        // Neither these nor graph data files need the port.
+        if (op == "version")
+            return {{"version", QStringLiteral(ZORL_VERSION)}};
         if (op == "load")
             return recordingJson(request["file"].toString());
         if (op == "export") {
@@ -61,7 +81,7 @@ class Server {
                 return toJson(session().read(v, rep));
             if (request["value"].isUndefined())
                 usage(QStringLiteral("write needs a value"));
-            return toJson(session().write(v, text(request["value"]), rep));
+            return toJson(session().write(v, valueText(request["value"], rep.letter), rep));
         }
         if (op == "info")
             return info(session());
@@ -86,7 +106,8 @@ class Server {
                 request["level"].isUndefined() ? QStringLiteral("0") : text(request["level"]),
                 request["mode"].toString(QStringLiteral("auto")),
                 request["edge"].toString(QStringLiteral("rising")),
-                optionalNumber(request, "timeout").value_or(10.0), request["out"].toString());
+                optionalNumber(request, "timeout").value_or(10.0),
+                FileName::of(request["out"].toString()));
             return record(session(), r);
         }
         usage("unknown op '" + op + "'");
@@ -143,8 +164,8 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
 Command serveCommand() {
     return {"serve",
             "Answers JSON requests, one per line on stdin, with one JSON reply per line on "
-            "stdout, keeping the port open between them. Ops: info, read, write, on, off, "
-            "record, measure, load (a graph data file as JSON), export (a graph data file "
+            "stdout, keeping the port open between them. Ops: version, info, read, write, on, "
+            "off, record, measure, load (a graph data file as JSON), export (a graph data file "
             "to .gda or .csv); the fields are the options of the commands. A failed request "
             "gets \"ok\": false, the message and the exit code.",
             "echo '{\"id\":1,\"op\":\"read\",\"var\":\"n_ist\",\"as\":\"N\"}' | zorl -P "

@@ -69,8 +69,9 @@ void installStopHandler() {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal or a service manager ends a run as Ctrl-C does.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 void sleepUnlessStopped(int ms) {
@@ -195,10 +196,13 @@ QJsonObject toJson(const Reading& r) {
     o["name"] = r.variable.name;
     o["address"] = hex4(r.variable.address);
     o["raw"] = r.raw;
-    if (r.letter == "$" || r.letter == "#")
+    // JSON has no number for an infinite float or NaN: they stay the text
+    // "inf", "-inf" or "nan", as the logs write them.
+    const auto number = parseNumber(r.text);
+    if (r.letter == "$" || r.letter == "#" || !number)
         o["value"] = r.text;
     else
-        o["value"] = parseNumber(r.text).value_or(std::nan(""));
+        o["value"] = *number;
     return o;
 }
 
@@ -213,10 +217,27 @@ void printJson(const QJsonObject& object) {
 }
 
 Session::Session(const Globals& globals) : globals_(globals) {
-    const QByteArray port = globals_.port.toLocal8Bit();
-    handle_ = kestro_init(port.constData(), globals_.baud);
-    if (handle_ < 1 || handle_ > 65535)
+    if (!open())
         lineFailed(globals_.port + ": the port cannot be opened");
+}
+
+bool Session::open() {
+    const QByteArray port = globals_.port.toLocal8Bit();
+    const int32_t handle = kestro_init(port.constData(), globals_.baud);
+    if (handle < 1 || handle > 65535)
+        return false;
+    handle_ = handle;
+    return true;
+}
+
+void Session::closeIfGone() {
+    // An adapter pulled or a simulator ended: the port is dead for good, and
+    // the next request opens it by its name again, as the monitor does.
+    uint8_t gone = 0;
+    if (handle_ < 1 || kestro_hangup_read(handle_, &gone) != KESTRO_OK || gone == 0)
+        return;
+    kestro_close(handle_);
+    handle_ = -1;
 }
 
 Session::~Session() {
@@ -229,14 +250,17 @@ void Session::failed(const QString& what) {
     // address table included, in case another controller answers then.
     synchronised_ = false;
     catalog_.reset();
+    closeIfGone();
     lineFailed(what + " failed on " + globals_.port + ": no reply or a wrong echo");
 }
 
 void Session::synchronise() {
     if (synchronised_)
         return;
-    if (kestro_synchronisation(handle_) != KESTRO_OK) {
+    // A device still away fails as a silent one does.
+    if ((handle_ < 1 && !open()) || kestro_synchronisation(handle_) != KESTRO_OK) {
         catalog_.reset();
+        closeIfGone();
         lineFailed(globals_.port + ": the controller does not answer");
     }
     synchronised_ = true;
@@ -343,10 +367,26 @@ Variable Session::resolveChannel(const QString& reference) {
     return v;
 }
 
+void checkReadable(const Variable& v, const ValueType& rep) {
+    if (rep.letter == "N" && !::Representation::parseFraction(scalingFor(v, rep)))
+        usage(v.name + ": N needs a scaling value: give --norm");
+}
+
+namespace {
+
+// Text for machines: '.' decimals, and an infinite float or NaN as "inf",
+// "-inf" or "nan".
+QString machineText(const QString& text) {
+    if (text == u"INF" || text == u"-INF" || text == u"NAN")
+        return text.toLower();
+    return dots(text);
+}
+
+} // namespace
+
 Reading Session::read(const Variable& v, const ValueType& rep) {
     const QString scaling = scalingFor(v, rep);
-    if (rep.letter == "N" && !::Representation::parseFraction(scaling))
-        usage(v.name + ": N needs a scaling value: give --norm");
+    checkReadable(v, rep);
     synchronise();
     const ::Precision precision = ::Precision::of(WindowKind::Display);
     Reading r;
@@ -359,15 +399,20 @@ Reading Session::read(const Variable& v, const ValueType& rep) {
         uint32_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
         r.raw = bits;
-        r.text = dots(::Representation::readFloat(value, precision.readFloat));
+        r.text = machineText(::Representation::readFloat(value, precision.readFloat));
         return r;
     }
     int32_t raw = 0;
     if (kestro_int_read(handle_, v.address, &raw) != KESTRO_OK)
         failed("reading " + describe(v));
     r.raw = raw;
-    r.text = dots(::Representation::readWord(rep.letter, raw, scaling, precision.readFraction)
-                      .value_or(QString()));
+    // The display window shows the word 0x8000 as +32768; here the signed
+    // types take it as two's complement, so that -32768 reads back as written.
+    const bool signedType = rep.letter == "D" || rep.letter == "F" || rep.letter == "N";
+    const int32_t word = signedType && raw == 32768 ? -32768 : raw;
+    r.text =
+        machineText(::Representation::readWord(rep.letter, word, scaling, precision.readFraction)
+                        .value_or(QString()));
     return r;
 }
 

@@ -15,7 +15,8 @@ class QCommandLineParser;
 
 namespace Cli {
 
-// Exit codes of the tool.
+// Exit codes of the tool: LineFailed also stands for a run that failed on
+// its output file (a full disk).
 enum Exit { Success = 0, LineFailed = 1, Usage = 2 };
 
 // A failure that ends a command: its message (without "zorl: ") and exit code.
@@ -42,7 +43,7 @@ struct Globals {
     bool json = false;
 };
 
-// Set by SIGINT and SIGTERM; loops end at their next check.
+// Set by SIGINT, SIGTERM and SIGHUP; loops end at their next check.
 extern volatile std::sig_atomic_t stopRequested;
 void installStopHandler();
 // Sleeps up to ms, returning early once a stop is requested.
@@ -75,6 +76,10 @@ struct Reading {
 };
 QJsonObject toJson(const Reading& r);
 
+// Refuses, before anything is read, a representation the variable cannot be
+// read in ("N" without a scaling value).
+void checkReadable(const Variable& v, const ValueType& rep);
+
 // An open port and what the connect phase reads from the controller.
 class Session {
   public:
@@ -105,6 +110,9 @@ class Session {
     [[noreturn]] void failed(const QString& what);
 
   private:
+    bool open();
+    void closeIfGone();
+
     Globals globals_;
     int32_t handle_ = -1;
     bool synchronised_ = false;

@@ -23,8 +23,8 @@ int runWrite(const QCommandLineParser& parser, const Globals& globals) {
 Command writeCommand() {
     return {"write",
             "Writes a value as the parameter window sends it, with '.' decimals, then reads "
-            "it back and prints it. A value outside the type's range is refused and nothing "
-            "is written.",
+            "it back and prints it. A value outside the type's range, or text that is not "
+            "exactly a value of the type, is refused and nothing is written.",
             "zorl -P demo/project write n_soll 1500.5 --as N",
             [](QCommandLineParser& p) {
                 addRepresentationOptions(p);

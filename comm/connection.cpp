@@ -28,8 +28,9 @@ int32_t KESTRO_API kestro_close(int32_t handle) {
 }
 
 int32_t KESTRO_API kestro_hangup_read(int32_t handle, uint8_t* hungUp) {
+    // A closed slot keeps -1 as its handle; it holds no port to ask about.
     const kestro::TSio* sio = PortTable::instance().find(handle);
-    if (sio == nullptr)
+    if (sio == nullptr || sio->portHandle <= 0)
         return KESTRO_NO_PORT;
     if (hungUp != nullptr)
         *hungUp = sio->HungUp() ? 1 : 0;

@@ -6,8 +6,12 @@
 #include "common/zorlerror.h"
 #include "values/representation.h"
 
-#include <QFileInfo>
+#include <QFile>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace GraphFile {
 
@@ -221,6 +225,9 @@ void parseHeaderLine(int number, const QString& line, GraphData& data) {
         const auto v = rest ? parseIntText(*rest) : std::nullopt;
         if (!v)
             throw BadLine{number, number == 3 ? "time base" : "trigger level"};
+        // Samples lie time base apart: 0 or less puts them all on one spot.
+        if (number == 3 && *v < 1)
+            throw BadLine{number, "time base below 1"};
         (number == 3 ? s.timeBase : s.triggerLevel) = *v;
         return;
     }
@@ -306,15 +313,39 @@ GraphData parseDataLines(const QStringList& lines, const QString& name) {
 }
 
 GraphData loadData(const QString& path) {
-    const QFileInfo info(path);
-    if (info.exists() && info.size() > kMaxDataFileBytes)
+    return loadData(QFile::encodeName(path), path);
+}
+
+GraphData loadData(const QByteArray& localPath, const QString& name) {
+    const auto refuse = [&name](const QString& what) {
+        return ZorlError(
+            QStringLiteral("File \"%1\" is not a grafics data file: %2.").arg(name, what));
+    };
+    // A FIFO or a device would block or never end: only a regular file is
+    // read, and opening does not wait for a writer.
+    struct stat st {};
+    if (::stat(localPath.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw refuse(QStringLiteral("not a regular file"));
+    const int fd = ::open(localPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         throw ZorlError(
-            QStringLiteral("File \"%1\" is not a grafics data file: larger than 1 MB.").arg(path));
-    const QByteArray bytes = TextFile::readBytes(path);
+            QStringLiteral("Cannot open file \"%1\": %2").arg(name, qt_error_string(errno)));
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw refuse(QStringLiteral("not a regular file"));
+    }
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (st.st_size > kMaxDataFileBytes)
+        throw refuse(QStringLiteral("larger than 1 MB"));
+    // The size may have grown since: read one byte past the limit at most.
+    const QByteArray bytes = file.read(kMaxDataFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw ZorlError(
+            QStringLiteral("Cannot read file \"%1\": %2").arg(name, file.errorString()));
     if (bytes.size() > kMaxDataFileBytes)
-        throw ZorlError(
-            QStringLiteral("File \"%1\" is not a grafics data file: larger than 1 MB.").arg(path));
-    return parseDataLines(TextFile::splitLines(TextFile::fromWindows1252(bytes)), path);
+        throw refuse(QStringLiteral("larger than 1 MB"));
+    return parseDataLines(TextFile::splitLines(TextFile::fromWindows1252(bytes)), name);
 }
 
 } // namespace GraphFile

@@ -4,6 +4,7 @@
 #include "graphviewoptions.h"
 #include "samplebuffer.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -46,8 +47,11 @@ constexpr qint64 kMaxDataFileBytes = 1024 * 1024;
 // Reads the lines of a graph data file. Throws ZorlError naming the file
 // (name) and the first line that does not fit the format.
 GraphData parseDataLines(const QStringList& lines, const QString& name);
-// Reads a graph data file; the same failures, and a file that cannot be read
-// or is larger than kMaxDataFileBytes.
+// Reads a graph data file; the same failures, and a file that cannot be
+// read, is not a regular file or is larger than kMaxDataFileBytes.
 GraphData loadData(const QString& path);
+// The same for a path in the file system's own bytes; name stands for the
+// file in messages.
+GraphData loadData(const QByteArray& localPath, const QString& name);
 
 } // namespace GraphFile

@@ -242,9 +242,14 @@ SendCheck checkSend(const QString& letter, const QString& typed, const QString& 
         return word(*parseSingle(t) * WordScale / *parseSingle(scaling.trimmed()));
     }
     if (letter == "#") {
-        // As readBits, but a pattern past 16 bits is not cut to its low bits.
+        // As readBits, but only bits and the dots of a bit string count as
+        // a pattern, and one past 16 bits is not cut to its low bits.
         uint64_t acc = 0;
+        bool digits = false;
         for (const QChar c : t) {
+            if (c != '0' && c != '1' && c != '.')
+                return SendCheck::NotANumber;
+            digits = digits || c != '.';
             if (c == '1')
                 acc = (acc + 1) * 2;
             else if (c == '0')
@@ -252,7 +257,7 @@ SendCheck checkSend(const QString& letter, const QString& typed, const QString& 
             if (acc / 2 > 0xFFFF)
                 return SendCheck::OutOfRange;
         }
-        return SendCheck::Ok;
+        return digits ? SendCheck::Ok : SendCheck::NotANumber;
     }
     return SendCheck::Ok;
 }

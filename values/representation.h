@@ -75,8 +75,9 @@ std::optional<SendValue> sendValue(const QString& letter, const QString& typed,
                                    const QString& scaling);
 
 // Whether the send conversion gives exactly what was typed: NotANumber where
-// sendValue() gives nothing, OutOfRange where it would saturate a value to
-// the representation's limits (or lose the high bits of a bit pattern).
+// sendValue() gives nothing or "#" text holds anything but bits and dots (or
+// no bit), OutOfRange where it would saturate a value to the
+// representation's limits (or lose the high bits of a bit pattern).
 enum class SendCheck { Ok, NotANumber, OutOfRange };
 SendCheck checkSend(const QString& letter, const QString& typed, const QString& scaling);
 

@@ -1,3 +1,4 @@
+import math
 import os
 import pty
 
@@ -49,6 +50,39 @@ def test_errors_carry_the_message_and_exit_code(device: str, demo: str) -> None:
     finally:
         os.close(slave)
         os.close(master)
+
+
+def test_typed_values_keep_their_meaning(device: str, demo: str) -> None:
+    with zorl.connect(port=device, project=demo) as c:
+        # An int for "$" or "#" is the word's value, not its digits.
+        assert c.write("0x0440", 255, rep="$") == "00FF"
+        assert c.read("0x0440") == 255
+        assert c.write("0x0442", 5, rep="#") == "0000.0000.0000.0101"
+        with pytest.raises(zorl.ZorlError) as e:
+            c.write("0x0440", "2", rep="#")
+        assert e.value.code == 2
+        assert c.read("0x0440") == 255
+        assert c.write("0x0440", -32768) == -32768
+        # Floats beyond numbers: the low half at the address, the high half after it.
+        for high, expected in ((0x7F80, math.inf), (0xFF80, -math.inf)):
+            c.write("0x0600", 0, rep="$")
+            c.write("0x0602", high, rep="$")
+            assert c.read("0x0600", rep="G") == expected
+        c.write("0x0602", 0x7FC0, rep="$")
+        assert math.isnan(c.read("0x0600", rep="G"))
+
+
+def test_the_tool_s_own_message_comes_through(tmp_path) -> None:
+    missing = str(tmp_path / "nowhere" / "zorl")
+    for call in (lambda: zorl.connect(binary=missing),
+                 lambda: zorl.measure(tmp_path / "x.gda", binary=missing)):
+        with pytest.raises(zorl.ZorlError) as e:
+            call()
+        assert e.value.code == 2 and missing in e.value.message
+    with pytest.raises(zorl.ZorlError) as e:
+        zorl.connect(project=tmp_path / "none")
+    assert (e.value.message, e.value.code) == (
+        "zorl: %s: no such project folder" % (tmp_path / "none"), 2)
 
 
 def test_binary_comes_from_the_argument_then_the_environment(monkeypatch: pytest.MonkeyPatch,

@@ -51,6 +51,7 @@ def _typed(value: Any, rep: str) -> Value:
         return str(value)
     if rep in ("D", "U"):
         return int(value)
+    # An infinite float or NaN comes as the text "inf", "-inf" or "nan".
     return float(value)
 
 
@@ -58,31 +59,45 @@ class _Server:
     """One ``zorl serve`` child process and its request lines."""
 
     def __init__(self, binary: Optional[str], options: List[str]) -> None:
-        self._process = subprocess.Popen(
-            [_binary(binary), *options, "serve"],
-            stdin=subprocess.PIPE,
-            stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE,
-            text=True,
-            encoding="utf-8",
-            bufsize=1,
-        )
+        program = _binary(binary)
+        try:
+            self._process = subprocess.Popen(
+                [program, *options, "serve"],
+                stdin=subprocess.PIPE,
+                stdout=subprocess.PIPE,
+                stderr=subprocess.PIPE,
+                text=True,
+                encoding="utf-8",
+                bufsize=1,
+            )
+        except OSError as e:
+            raise ZorlError("zorl: cannot start %s: %s" % (program, e.strerror or e), 2) from None
         self._next_id = 1
+        self._closed = False
+
+    def _ended(self) -> ZorlError:
+        """The tool has ended: its own message (a bad option, a missing project)."""
+        code = self._process.wait()
+        error = self._process.stderr.read().strip() if self._process.stderr else ""
+        return ZorlError(error or "zorl: the tool ended unexpectedly", code or 1)
 
     def request(self, op: str, **fields: Any) -> Dict[str, Any]:
         process = self._process
-        if process.stdin is None or process.stdout is None or process.poll() is not None:
+        if self._closed or process.stdin is None or process.stdout is None:
             raise ZorlError("zorl: the connection is closed", 2)
+        if process.poll() is not None:
+            raise self._ended()
         message = {"id": self._next_id, "op": op}
         message.update({k: v for k, v in fields.items() if v is not None})
         self._next_id += 1
-        process.stdin.write(json.dumps(message) + "\n")
-        process.stdin.flush()
+        try:
+            process.stdin.write(json.dumps(message) + "\n")
+            process.stdin.flush()
+        except BrokenPipeError:
+            raise self._ended() from None
         line = process.stdout.readline()
         if not line:
-            code = process.wait()
-            error = process.stderr.read().strip() if process.stderr else ""
-            raise ZorlError(error or "zorl: the tool ended unexpectedly", code or 1)
+            raise self._ended()
         reply: Dict[str, Any] = json.loads(line)
         if not reply.get("ok"):
             raise ZorlError(str(reply.get("error")), int(reply.get("code", 1)))
@@ -91,8 +106,14 @@ class _Server:
         return reply
 
     def close(self) -> None:
+        if self._closed:
+            return
+        self._closed = True
         if self._process.stdin:
-            self._process.stdin.close()
+            try:
+                self._process.stdin.close()
+            except BrokenPipeError:
+                pass
         try:
             self._process.wait(timeout=10)
         except subprocess.TimeoutExpired:
@@ -207,13 +228,16 @@ class Connection:
         return self._server.request("info")
 
     def read(self, var: str, rep: str = "D", norm: Optional[float] = None) -> Value:
-        """A variable's value: int for D and U, float for F, N and G, str for $ and #."""
+        """A variable's value: int for D and U, float for F, N and G (inf and nan
+        included), str for $ and #."""
         reply = self._server.request("read", var=var, norm=norm, **{"as": rep})
         return _typed(reply["value"], rep)
 
     def write(self, var: str, value: Value, rep: str = "D", norm: Optional[float] = None) -> Value:
         """Sends a value as the parameter window does and returns the value read back.
-        A value outside the type's range raises ZorlError and writes nothing."""
+        For "$" and "#" an int is the word's value (255 is "00FF") and a str its
+        digits. A value outside the type's range, or text that is not exactly a
+        value of the type, raises ZorlError and writes nothing."""
         if isinstance(value, bool):
             raise ZorlError("zorl: a value is a number or a text, not a bool", 2)
         reply = self._server.request("write", var=var, value=value, norm=norm, **{"as": rep})
@@ -277,7 +301,9 @@ def connect(
     step: Optional[int] = None,
     binary: Optional[str] = None,
 ) -> Connection:
-    """Starts ``zorl serve`` for the port; the port opens with the first request."""
+    """Starts ``zorl serve`` for the port; the port opens with the first request.
+    Options the tool refuses (a project folder that does not exist) raise
+    ZorlError with its message here."""
     options: List[str] = []
     if port is not None:
         options += ["--port", str(port)]
@@ -287,5 +313,11 @@ def connect(
         options += ["--baud", str(baud)]
     if step is not None:
         options += ["--step", str(step)]
-    return Connection(_Server(binary, options), binary)
+    server = _Server(binary, options)
+    try:
+        server.request("version")
+    except ZorlError:
+        server.close()
+        raise
+    return Connection(server, binary)
 

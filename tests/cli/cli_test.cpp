@@ -1,6 +1,7 @@
 // The zorl program as a script runs it: against ctrlsim with the demo project.
 
 #include "common/textfile.h"
+#include "common/zorlerror.h"
 #include "graphs/graphfile.h"
 #include "sim/layout.h"
 #include "sim/ptysim.h"
@@ -15,10 +16,23 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits>
+#include <memory>
 #include <pty.h>
 #include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+// Readable texts in failure messages.
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -32,6 +46,27 @@ struct Result {
 
 QJsonObject json(const QString& line) {
     return QJsonDocument::fromJson(line.toUtf8()).object();
+}
+
+Result runZorl(const QStringList& args, const QByteArray& input = {},
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZORL_PATH), args);
+    EXPECT_TRUE(p.waitForStarted(5000));
+    p.write(input);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(30000)) << args.join(' ').toStdString();
+    Result r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+void loadDemo(ctrlsim::PtySimulator& sim) {
+    sim.withController(
+        [](ctrlsim::Controller& c) { ctrlsim::Layout::load(DEMO_DIR "/ctrlsim.layout").apply(c); });
 }
 
 class CliTest : public ::testing::Test {
@@ -57,18 +92,7 @@ class CliTest : public ::testing::Test {
     }
 
     Result raw(const QStringList& args, const QByteArray& input = {}) {
-        QProcess p;
-        p.setProcessEnvironment(env_);
-        p.start(QStringLiteral(ZORL_PATH), args);
-        EXPECT_TRUE(p.waitForStarted(5000));
-        p.write(input);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(30000)) << args.join(' ').toStdString();
-        Result r;
-        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return runZorl(args, input, env_);
     }
 
     // A German locale for the process, so that a comma would show.
@@ -207,6 +231,11 @@ TEST_F(CliTest, OutOfRangeWritesNothing) {
 TEST_F(CliTest, BadInputsGiveOneMessageLineAndTheirExitCode) {
     const QString damaged = path("damaged.gda");
     TextFile::writeLines(damaged, {"x", "Steckercode = 2A51h", "Zeitbasis = many"});
+    // A time base of 0 would put every sample at the same time.
+    const QString still = path("still.gda");
+    QStringList lines = GraphFile::dataLines(still, 0x2A51, GraphSettings{}, SampleBuffer{});
+    lines[2] = "Zeitbasis = 0";
+    TextFile::writeLines(still, lines);
     struct {
         QStringList args;
         int code;
@@ -240,7 +269,12 @@ TEST_F(CliTest, BadInputsGiveOneMessageLineAndTheirExitCode) {
          2,
          "zorl: --interval takes a whole number from 1 to 3600000, not '0'"},
         {{"log", "n_soll"}, 2, "zorl: log needs --out FILE.csv"},
-        {{"log", "n_soll", "--out", "/nonexistent/x.csv"}, 2, "zorl: "},
+        {{"log", "n_soll", "--out", "/nonexistent/x.csv"},
+         2,
+         "zorl: Cannot create file \"/nonexistent/x.csv\": No such file or directory\n"},
+        {{"record", "--channels", "n_soll", "--trigger", "n_soll", "--out", "/nonexistent/x.gda"},
+         2,
+         "zorl: Cannot create file \"/nonexistent/x.gda\": no such folder\n"},
         {{"record", "--channels", "n_soll", "--out", "x.gda"},
          2,
          "zorl: record needs --trigger VAR"},
@@ -254,6 +288,9 @@ TEST_F(CliTest, BadInputsGiveOneMessageLineAndTheirExitCode) {
         {{"measure", damaged},
          2,
          "zorl: File \"" + damaged + "\" is not a grafics data file: line 3"},
+        {{"measure", still, "--from", "50", "--to", "120"},
+         2,
+         "zorl: File \"" + still + "\" is not a grafics data file: line 3 (time base below 1).\n"},
         {{"measure", path("missing.gda")}, 2, "zorl: Cannot open file"},
         {{"measure", damaged, "--channel", "4"},
          2,
@@ -316,37 +353,41 @@ TEST_F(CliTest, WatchPrintsALinePerTick) {
     EXPECT_GE(json(lines[1])["time_s"].toDouble(), 0.05);
 }
 
-TEST_F(CliTest, LogWritesTheTrendFormatAndEndsCleanlyOnCtrlC) {
+TEST_F(CliTest, LogWritesTheTrendFormatAndEndsCleanlyOnCtrlCTermOrHangUp) {
     useGermanLocale();
-    const QString out = path("night.csv");
-    QProcess p;
-    p.setProcessEnvironment(env_);
-    p.start(ZORL_PATH, {"-p", device_, "-P", project, "log", "n_ist", "n_max", "--as", "N",
-                        "--interval", "50", "--out", out});
-    ASSERT_TRUE(p.waitForStarted(5000));
-    QElapsedTimer clock;
-    clock.start();
-    auto rows = [&] {
-        QFile f(out);
-        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
-    };
-    while (rows() < 6 && clock.elapsed() < 10000)
-        QThread::msleep(50);
-    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
-    ASSERT_TRUE(p.waitForFinished(5000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const QString out = path(QStringLiteral("night%1.csv").arg(signal));
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.start(ZORL_PATH, {"-p", device_, "-P", project, "log", "n_ist", "n_max", "--as", "N",
+                            "--interval", "50", "--out", out});
+        ASSERT_TRUE(p.waitForStarted(5000));
+        QElapsedTimer clock;
+        clock.start();
+        auto rows = [&] {
+            QFile f(out);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+        };
+        while (rows() < 6 && clock.elapsed() < 10000)
+            QThread::msleep(50);
+        ::kill(static_cast<pid_t>(p.processId()), signal);
+        ASSERT_TRUE(p.waitForFinished(5000));
+        ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 
-    const QByteArray bytes = TextFile::readBytes(out);
-    EXPECT_TRUE(bytes.startsWith("time_s,time,n_ist,n_max\r\n"));
-    EXPECT_TRUE(bytes.endsWith("\r\n"));
-    const TrendLog::Log log = TrendLog::read(out);
-    ASSERT_GE(log.seconds.size(), 5u);
-    EXPECT_EQ(log.names, (QStringList{"n_ist", "n_max"}));
-    for (size_t i = 0; i < log.seconds.size(); ++i) {
-        EXPECT_NEAR(log.values[i][1], 2850.037, 1e-9);
-        EXPECT_GT(log.values[i][0], 0); // a fractional rpm with '.', not a comma split
+        const QByteArray bytes = TextFile::readBytes(out);
+        EXPECT_TRUE(bytes.startsWith("time_s,time,n_ist,n_max\r\n"));
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+        const TrendLog::Log log = TrendLog::read(out);
+        ASSERT_GE(log.seconds.size(), 5u);
+        EXPECT_EQ(log.names, (QStringList{"n_ist", "n_max"}));
+        for (size_t i = 0; i < log.seconds.size(); ++i) {
+            EXPECT_NEAR(log.values[i][1], 2850.037, 1e-9);
+            EXPECT_GT(log.values[i][0], 0); // a fractional rpm with '.', not a comma split
+        }
+        EXPECT_GT(log.seconds.back(), log.seconds.front());
     }
-    EXPECT_GT(log.seconds.back(), log.seconds.front());
 
     // --duration ends it by itself.
     const Result r = zorl(
@@ -483,8 +524,7 @@ TEST_F(CliTest, EveryCommandExplainsItselfWithAnExample) {
 // table the test can change between requests.
 TEST(CliServe, ReadsTheAddressTableAgainAfterTheLineFailed) {
     ctrlsim::PtySimulator sim;
-    sim.withController(
-        [](ctrlsim::Controller& c) { ctrlsim::Layout::load(DEMO_DIR "/ctrlsim.layout").apply(c); });
+    loadDemo(sim);
     QProcess zorl;
     zorl.start(ZORL_PATH, {"-p", QString::fromStdString(sim.path()), "-P", project, "serve"});
     ASSERT_TRUE(zorl.waitForStarted(5000));
@@ -510,6 +550,323 @@ TEST(CliServe, ReadsTheAddressTableAgainAfterTheLineFailed) {
     const QJsonObject after = request(readSpeed);
     EXPECT_EQ(after["address"].toString(), "0406");
     EXPECT_EQ(after["value"].toInt(), 31130);
+    zorl.closeWriteChannel();
+    EXPECT_TRUE(zorl.waitForFinished(5000));
+}
+
+TEST_F(CliTest, ARefusedRunLeavesItsOutputFileAlone) {
+    const QByteArray kept = "time_s,time,n_soll\r\n0.000,2026-12-13T08:00:00.000,16384\r\n";
+    struct {
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {{"log", "0x0400", "--as", "N"}, "zorl: 0x0400: N needs a scaling value: give --norm\n"},
+        {{"log", "n_soll", "nope"}, "zorl: unknown variable nope\n"},
+        {{"log", "n_soll", "--as", "X"}, "zorl: --as takes one of D U $ # F N G, not 'X'\n"},
+        {{"record", "--channels", "n_soll,nope", "--trigger", "n_soll"},
+         "zorl: unknown variable nope\n"},
+        {{"record", "--channels", "n_soll", "--trigger", "n_soll", "--mode", "x"},
+         "zorl: --mode takes auto or manual, not 'x'\n"},
+    };
+    const QString file = path("keep.csv");
+    for (const auto& c : cases) {
+        const QString args = c.args.join(' ');
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kept);
+        f.close();
+        const Result r = zorl(c.args + QStringList{"--out", file});
+        EXPECT_EQ(r.code, 2) << args.toStdString();
+        EXPECT_EQ(r.err, c.message) << args.toStdString();
+        EXPECT_EQ(TextFile::readBytes(file), kept) << args.toStdString();
+    }
+}
+
+TEST_F(CliTest, OnlyRegularFilesAreReadAsGraphData) {
+    // Neither blocks on a FIFO without a writer nor reads an endless device.
+    const QString fifo = path("pipe.gda");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& file : {QStringLiteral("/dev/zero"), fifo}) {
+        const QString message =
+            "zorl: File \"" + file + "\" is not a grafics data file: not a regular file.";
+        const Result r = raw({"measure", file});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, message + "\n");
+        const QJsonObject load = json(
+            raw({"serve"}, "{\"id\":1,\"op\":\"load\",\"file\":\"" + file.toUtf8() + "\"}\n").out);
+        EXPECT_EQ(load["code"].toInt(), 2);
+        EXPECT_EQ(load["error"].toString(), message);
+    }
+}
+
+TEST_F(CliTest, LogRowsReachTheDiskWithinASecond) {
+    // Ticks 0.9 s apart: the row of the first tick must not wait for the
+    // third. The header is on disk as soon as the file exists.
+    const QString out = path("slow.csv");
+    QProcess p;
+    p.start(ZORL_PATH, {"-p", device_, "log", "0x0400", "--interval", "900", "--out", out});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    auto lines = [&] {
+        QFile f(out);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (lines() < 1 && clock.elapsed() < 10000)
+        QThread::msleep(10);
+    ASSERT_EQ(lines(), 1);
+    clock.restart();
+    while (lines() < 2 && clock.elapsed() < 5000)
+        QThread::msleep(10);
+    const qint64 firstRow = clock.elapsed();
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(5000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_LT(firstRow, 1500);
+}
+
+TEST_F(CliTest, AFailedWriteFailsTheLogRun) {
+    // A file size limit stands in for a full disk; the signal it raises is
+    // ignored, so that the write fails with EFBIG.
+    const QString out = path("full.csv");
+    QProcess p;
+    p.start("sh", {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$@\"", "sh", ZORL_PATH, "-p", device_,
+                   "log", "0x0400", "0x0402", "--interval", "2", "--out", out});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.startsWith("zorl: Cannot write file \"" + out + "\": ")) << err.toStdString();
+    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+}
+
+// The bytes of a file, read without Qt, which cannot spell every name.
+QByteArray localBytes(const QByteArray& name) {
+    QByteArray bytes;
+    const int fd = ::open(name.constData(), O_RDONLY);
+    if (fd < 0)
+        return "<missing>";
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+}
+
+TEST_F(CliTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
+    // "caf" and Latin-1 e acute; QProcess passes text, so a shell makes the bytes.
+    const QByteArray stem = QFile::encodeName(dir_.path()) + "/caf";
+    const auto run = [&](const QString& script) {
+        QProcess p;
+        p.start("sh", {"-c", script, ZORL_PATH, device_, project, QFile::decodeName(stem)});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    };
+    run(R"(exec "$0" -p "$1" -P "$2" log 0x0400 --interval 50 --duration 0.2 --out "$3$(printf '\351').csv")");
+    run(R"(exec "$0" -p "$1" -P "$2" record --channels n_soll --trigger n_soll --out "$3$(printf '\351').gda")");
+    run(R"(exec "$0" measure "$3$(printf '\351').gda")");
+
+    QByteArrayList names;
+    DIR* folder = ::opendir(QFile::encodeName(dir_.path()).constData());
+    ASSERT_NE(folder, nullptr);
+    while (const dirent* entry = ::readdir(folder))
+        if (entry->d_name[0] != '.')
+            names << entry->d_name;
+    ::closedir(folder);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (QByteArrayList{"caf\xe9.csv", "caf\xe9.gda"}));
+    EXPECT_TRUE(localBytes(stem + "\xe9.csv").startsWith("time_s,time,0x0400\r\n0.000,"));
+    // Line 1 of a graph data file is its own name, byte for byte.
+    EXPECT_TRUE(
+        localBytes(stem + "\xe9.gda").startsWith(stem + "\xe9.gda\r\nSteckercode = 2A51h\r\n"));
+}
+
+// The commands against a simulator in this process, whose memory and byte
+// log the test can reach.
+class CliSim : public ::testing::Test {
+  protected:
+    void SetUp() override { loadDemo(sim_); }
+
+    Result zorl(const QStringList& args, const QByteArray& input = {}) {
+        return runZorl(QStringList{"-p", QString::fromStdString(sim_.path()), "-P", project} + args,
+                       input);
+    }
+    uint16_t word(uint16_t address) {
+        uint16_t w = 0;
+        sim_.withController([&](ctrlsim::Controller& c) { w = c.word(address); });
+        return w;
+    }
+
+    ctrlsim::PtySimulator sim_;
+};
+
+TEST_F(CliSim, AValueThatIsNotExactlyOfItsTypeIsRefusedAndNothingIsSent) {
+    sim_.withController([](ctrlsim::Controller& c) { c.setWord(0x0440, 0x1234); });
+    sim_.clearLog();
+    struct {
+        const char* value;
+        const char* letter;
+    } cases[] = {{"2", "#"}, {"12", "#"},  {"abc", "#"}, {"", "#"}, {"1 1", "#"},
+                 {"", "D"},  {"1.5", "D"}, {"-1", "$"},  {"", "G"}};
+    for (const auto& c : cases) {
+        const Result r = zorl({"write", "0x0440", c.value, "--as", c.letter});
+        EXPECT_EQ(r.code, 2) << c.letter << " '" << c.value << "'";
+        EXPECT_EQ(r.err, QStringLiteral("zorl: '%1' is not a value of type %2\n")
+                             .arg(QLatin1String(c.value), QLatin1String(c.letter)));
+    }
+    EXPECT_TRUE(sim_.log().empty()) << "nothing went out on the line";
+    EXPECT_EQ(word(0x0440), 0x1234);
+
+    // A JSON number is the word's value for "$" and "#", not their digits.
+    const QStringList replies =
+        zorl({"serve"},
+             "{\"id\":1,\"op\":\"write\",\"var\":\"0x0440\",\"value\":255,\"as\":\"$\"}\n"
+             "{\"id\":2,\"op\":\"write\",\"var\":\"0x0442\",\"value\":5,\"as\":\"#\"}\n"
+             "{\"id\":3,\"op\":\"write\",\"var\":\"0x0444\",\"value\":2.5,\"as\":\"$\"}\n"
+             "{\"id\":4,\"op\":\"write\",\"var\":\"0x0444\",\"value\":65536,\"as\":\"$\"}\n"
+             "{\"id\":5,\"op\":\"write\",\"var\":\"0x0444\",\"value\":\"2\",\"as\":\"#\"}\n")
+            .out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(replies.size(), 5);
+    EXPECT_EQ(json(replies[0])["value"].toString(), "00FF");
+    EXPECT_EQ(word(0x0440), 0x00FF);
+    EXPECT_EQ(json(replies[1])["value"].toString(), "0000.0000.0000.0101");
+    EXPECT_EQ(word(0x0442), 5);
+    EXPECT_EQ(json(replies[2])["error"].toString(), "zorl: '2.5' is not a value of type $");
+    EXPECT_EQ(json(replies[3])["error"].toString(),
+              "zorl: 65536 is out of range for type $; nothing written");
+    EXPECT_EQ(json(replies[4])["error"].toString(), "zorl: '2' is not a value of type #");
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(json(replies[i])["code"].toInt(), 2) << i;
+}
+
+TEST_F(CliSim, WhatIsWrittenReadsBackWithItsSign) {
+    struct {
+        QStringList write;
+        QStringList rep;
+        QString shown;
+        uint16_t word;
+    } cases[] = {
+        {{"0x0440", "-32768"}, {}, "-32768\n", 0x8000},
+        {{"0x0440", "-1"}, {"--as", "F"}, "-1\n", 0x8000},
+        {{"0x0440", "-3000"}, {"--as", "N", "--norm", "3000"}, "-3000\n", 0x8000},
+        {{"0x0440", "-1"}, {}, "-1\n", 0xFFFF},
+        {{"0x0440", "32767"}, {}, "32767\n", 0x7FFF},
+        {{"0x0440", "32768"}, {"--as", "U"}, "32768\n", 0x8000},
+    };
+    for (const auto& c : cases) {
+        const QString what = (c.write + c.rep).join(' ');
+        const Result w = zorl(QStringList{"write"} + c.write + c.rep);
+        EXPECT_EQ(w.code, 0) << what.toStdString() << w.err.toStdString();
+        EXPECT_EQ(w.out, c.shown) << what.toStdString();
+        EXPECT_EQ(word(0x0440), c.word) << what.toStdString();
+        EXPECT_EQ(zorl(QStringList{"read", "0x0440"} + c.rep).out, c.shown) << what.toStdString();
+    }
+}
+
+TEST_F(CliSim, FloatsBeyondNumbersAreTextInJson) {
+    sim_.withController([](ctrlsim::Controller& c) {
+        c.setFloat(0x0600, std::numeric_limits<float>::infinity());
+        c.setFloat(0x0604, -std::numeric_limits<float>::infinity());
+        c.setFloat(0x0608, std::numeric_limits<float>::quiet_NaN());
+    });
+    const Result text = zorl({"read", "0x0600", "0x0604", "0x0608", "--as", "G"});
+    EXPECT_EQ(text.out, "0x0600\tinf\n0x0604\t-inf\n0x0608\tnan\n");
+    const QStringList lines = zorl({"--json", "read", "0x0600", "0x0604", "0x0608", "--as", "G"})
+                                  .out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(json(lines[0])["value"].toString(), "inf");
+    EXPECT_EQ(json(lines[1])["value"].toString(), "-inf");
+    EXPECT_EQ(json(lines[2])["value"].toString(), "nan");
+    EXPECT_EQ(json(lines[0])["raw"].toDouble(), 0x7F800000);
+}
+
+// Every representation through the log and back through the trend log reader.
+TEST_F(CliSim, EveryRepresentationLogsAndReadsBack) {
+    sim_.withController([](ctrlsim::Controller& c) {
+        c.setWord(0x0440, 0x8001);
+        c.setWord(0x0442, 0x0005);
+        c.setFloat(0x0600, std::numeric_limits<float>::infinity());
+        c.setFloat(0x0604, std::numeric_limits<float>::quiet_NaN());
+        c.setFloat(0x0608, -2.25f);
+    });
+    QTemporaryDir dir;
+    struct {
+        const char* letter;
+        QStringList variables;
+        std::vector<double> values; // NaN for NaN
+    } cases[] = {
+        {"D", {"0x0440", "0x0442"}, {-32767, 5}},
+        {"U", {"0x0440", "0x0442"}, {32769, 5}},
+        {"$", {"0x0440", "0x0442"}, {0x8001, 5}},
+        {"#", {"0x0440", "0x0442"}, {0x8001, 5}},
+        {"F", {"0x0440", "0x0442"}, {-32767.0 / 32768, 5.0 / 32768}},
+        {"N", {"0x0440", "0x0442"}, {-32767.0 * 3000 / 32768, 5.0 * 3000 / 32768}},
+        {"G",
+         {"0x0600", "0x0604", "0x0608"},
+         {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+          -2.25}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letter);
+        const QString out = dir.filePath(QStringLiteral("log%1.csv").arg(&c - cases));
+        const Result run = zorl(QStringList{"log"} + c.variables +
+                                QStringList{"--as", c.letter, "--norm", "3000", "--interval", "20",
+                                            "--duration", "0.1", "--out", out});
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        TrendLog::Log log;
+        try {
+            log = TrendLog::read(out);
+        } catch (const ZorlError& e) {
+            ADD_FAILURE() << e.text().toStdString() << "\n"
+                          << TextFile::readBytes(out).toStdString();
+            continue;
+        }
+        ASSERT_GE(log.values.size(), 1u);
+        for (const auto& row : log.values) {
+            ASSERT_EQ(row.size(), c.values.size());
+            for (size_t k = 0; k < row.size(); ++k) {
+                if (std::isnan(c.values[k]))
+                    EXPECT_TRUE(std::isnan(row[k])) << k;
+                else
+                    EXPECT_NEAR(row[k], c.values[k], std::fabs(c.values[k]) * 1e-6) << k;
+            }
+        }
+    }
+}
+
+TEST(CliServe, OpensThePortAgainWhenTheControllerComesBack) {
+    // The simulator ends and starts again behind the same link, as an
+    // adapter pulled and plugged in again.
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyCTRL");
+    auto sim = std::make_unique<ctrlsim::PtySimulator>();
+    loadDemo(*sim);
+    ASSERT_TRUE(QFile::link(QString::fromStdString(sim->path()), link));
+    QProcess zorl;
+    zorl.start(ZORL_PATH, {"-p", link, "-P", project, "serve"});
+    ASSERT_TRUE(zorl.waitForStarted(5000));
+    auto request = [&](const QByteArray& line) {
+        zorl.write(line + "\n");
+        while (!zorl.canReadLine())
+            if (!zorl.waitForReadyRead(10000))
+                return QJsonObject();
+        return json(QString::fromUtf8(zorl.readLine()));
+    };
+    const QByteArray readSpeed = R"({"id":1,"op":"read","var":"n_soll"})";
+    EXPECT_EQ(request(readSpeed)["value"].toInt(), 16384);
+
+    sim->hangUp();
+    EXPECT_EQ(request(readSpeed)["code"].toInt(), 1);
+    // Unplugged, the link goes too, so its old device can be no one else's.
+    ASSERT_TRUE(QFile::remove(link));
+    sim.reset();
+    EXPECT_EQ(request(readSpeed)["code"].toInt(), 1) << "still away";
+
+    sim = std::make_unique<ctrlsim::PtySimulator>();
+    loadDemo(*sim);
+    sim->withController([](ctrlsim::Controller& c) { c.setWord(0x0400, 1234); });
+    ASSERT_TRUE(QFile::link(QString::fromStdString(sim->path()), link));
+    const QJsonObject back = request(readSpeed);
+    EXPECT_EQ(back["value"].toInt(), 1234) << back["error"].toString().toStdString();
     zorl.closeWriteChannel();
     EXPECT_TRUE(zorl.waitForFinished(5000));
 }

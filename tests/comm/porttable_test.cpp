@@ -249,8 +249,11 @@ TEST(KestroPortTable, HangupReadTellsAGoneDeviceFromASilentOne) {
     EXPECT_EQ(kestro_hangup_read(h + 1000, &gone), KESTRO_NO_PORT);
     EXPECT_EQ(gone, 7);
     ASSERT_EQ(kestro_close(h), KESTRO_OK);
-    EXPECT_EQ(kestro_hangup_read(h, &gone), KESTRO_NO_PORT);
-    EXPECT_EQ(gone, 7);
+    // A closed slot keeps -1 as its handle and no port behind it.
+    for (const int32_t handle : {h, -1, 0}) {
+        EXPECT_EQ(kestro_hangup_read(handle, &gone), KESTRO_NO_PORT) << handle;
+        EXPECT_EQ(gone, 7) << handle;
+    }
 }
 
 TEST(KestroPortTable, VersionWithoutAnyPort) {

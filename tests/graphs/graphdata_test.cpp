@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace GraphFile;
 
@@ -115,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"UnknownLetter", [](QStringList& l) { l[10] = "D\tX\tF\tN\t"; }, 11},
         Damage{"PlugCodeWithoutH", [](QStringList& l) { l[1] = "Steckercode = 2A51"; }, 2},
         Damage{"TimeBaseNotANumber", [](QStringList& l) { l[2] = "Zeitbasis = ten"; }, 3},
+        Damage{"TimeBaseZero", [](QStringList& l) { l[2] = "Zeitbasis = 0"; }, 3},
+        Damage{"TimeBaseNegative", [](QStringList& l) { l[2] = "Zeitbasis = -2"; }, 3},
         Damage{"UnknownEdge", [](QStringList& l) { l[5] = "Flanke = BOTH"; }, 6},
         // A settings file is not a data file.
         Damage{"SettingsFile",
@@ -137,6 +140,23 @@ TEST(GraphData, AFileOverOneMegabyteIsRefusedUnread) {
     } catch (const ZorlError& e) {
         EXPECT_TRUE(e.text().contains(path)) << e.text().toStdString();
         EXPECT_TRUE(e.text().contains("1 MB")) << e.text().toStdString();
+    }
+}
+
+TEST(GraphData, OnlyARegularFileIsRead) {
+    // A FIFO without a writer and an endless device: refused at once, unread.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.gda");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+        try {
+            loadData(path);
+            FAIL() << "read " << path.toStdString();
+        } catch (const ZorlError& e) {
+            EXPECT_EQ(e.text(), "File \"" + path +
+                                    "\" is not a grafics data file: not a regular "
+                                    "file.");
+        }
     }
 }
 

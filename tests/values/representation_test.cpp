@@ -242,6 +242,14 @@ TEST(CheckSend, RefusesWhatTheWindowWouldSaturate) {
         // Leading zeros add no bits; a 17th bit would be cut off.
         {"#", "00001111111111111111", "", C::Ok},
         {"#", "10000000000000000", "", C::OutOfRange},
+        // The Send button skips other characters; typed for the tool they
+        // would send another value than meant.
+        {"#", "2", "", C::NotANumber},
+        {"#", "12", "", C::NotANumber},
+        {"#", "abc", "", C::NotANumber},
+        {"#", "1 0", "", C::NotANumber},
+        {"#", "", "", C::NotANumber},
+        {"#", "...", "", C::NotANumber},
         // 32767,49 rounds to 32767; 32767,5 rounds to even 32768, past the word.
         {"F", "0,99998", "", C::Ok},
         {"F", "0,9999847412109375", "", C::OutOfRange},
