@@ -3,7 +3,6 @@
 #include "common/zorlerror.h"
 #include "trend/trendlog.h"
 
-#include <QElapsedTimer>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -11,9 +10,6 @@
 namespace Cli {
 
 namespace {
-
-// Rows reach the disk within this long of being written, ticks or none.
-constexpr qint64 kFlushMs = 1000;
 
 int run(const QCommandLineParser& parser, const Globals& globals) {
     const QStringList names = parser.positionalArguments();
@@ -45,38 +41,29 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
         usage(out.message(e.text()));
     }
     const bool progress = isatty(STDERR_FILENO) == 1;
-    qint64 flushed = 0;
-    QElapsedTimer pending; // since the oldest row not yet flushed
-    const auto flush = [&] {
-        writer->flush();
-        flushed = writer->rows();
-    };
-    const auto flushIfDue = [&] {
-        if (writer->rows() > flushed && pending.elapsed() >= kFlushMs - Sampler::kIdleMs)
-            flush();
-    };
+    // Hexadecimal and bit words go into the file as the trend windows write
+    // them, as numbers: a bare "1234" could not be told from a decimal.
+    const bool asNumber = rep.letter == "$" || rep.letter == "#";
     try {
         sampler.run(
             interval, std::nullopt, duration,
             [&](const Sampler::Tick& tick) {
                 QStringList fields;
                 for (const auto& r : tick.readings)
-                    fields << (r ? r->text : QString());
-                if (writer->rows() == flushed)
-                    pending.start();
+                    fields << (!r         ? QString()
+                               : asNumber ? QString::number(static_cast<qint64>(r->raw) & 0xFFFF)
+                                          : r->text);
                 writer->append(tick.seconds, tick.time, fields);
                 // Slow rows go out at once; faster ones at least once a second.
-                if (interval >= kFlushMs)
-                    flush();
-                else
-                    flushIfDue();
+                if (interval >= 1000)
+                    writer->flush();
                 if (progress)
                     std::fprintf(stderr, "\r%lld rows, %s s",
                                  static_cast<long long>(writer->rows()),
                                  qPrintable(QString::number(tick.seconds, 'f', 0)));
             },
-            flushIfDue);
-        flush();
+            [&] { writer->flushIfDue(); });
+        writer->flush();
         writer->close();
     } catch (const ZorlError& e) {
         // A full disk or a removed folder: the file keeps every whole row

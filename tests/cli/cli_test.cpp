@@ -826,6 +826,8 @@ TEST_F(CliSim, EveryRepresentationLogsAndReadsBack) {
             for (size_t k = 0; k < row.size(); ++k) {
                 if (std::isnan(c.values[k]))
                     EXPECT_TRUE(std::isnan(row[k])) << k;
+                else if (std::isinf(c.values[k]))
+                    EXPECT_EQ(row[k], c.values[k]) << k;
                 else
                     EXPECT_NEAR(row[k], c.values[k], std::fabs(c.values[k]) * 1e-6) << k;
             }
