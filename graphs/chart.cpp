@@ -20,8 +20,8 @@ const QColor kCurveColors[Chart::kCurves] = {QColor(0xFF, 0x00, 0x00), QColor(0x
 
 constexpr int kValueLabelRoom = 76;
 
-// Left-axis labels: the ticker asks the window's rules for each next label
-// value and its text, in that order, label by label.
+// Left-axis labels: the ticker asks the window's rules for the label values,
+// then for their texts, in that order.
 class ValueTicker : public QCPAxisTicker {
   public:
     Chart::NextLabel next = [](int index, double value, double increment) {
@@ -37,29 +37,18 @@ class ValueTicker : public QCPAxisTicker {
             subTicks->clear();
         if (tickLabels)
             tickLabels->clear();
-        const double increment = range.size() / std::max(1, tickCount());
-        if (!(increment > 0) || !std::isfinite(increment))
-            return;
         // A label that would overlap the one below it in a short chart is
         // left out; the rules still see every label.
         double gap = 0;
         if (axis && axis->axisRect()->height() > 0)
             gap = range.size() * QFontMetricsF(axis->tickLabelFont()).height() /
                   axis->axisRect()->height();
-        double v = range.lower;
-        // The rules only move upwards; stop when they don't, and never draw
-        // more labels than fit.
-        for (int index = 0; index < 1000; ++index) {
-            const double n = next(index, v, increment);
-            if (!std::isfinite(n) || (index > 0 && n <= v) || n > range.upper)
-                break;
-            v = n;
-            if (v < range.lower || (!ticks.isEmpty() && v - ticks.last() < gap))
-                continue;
-            ticks.append(v);
-            if (tickLabels)
+        const std::vector<double> values =
+            AxisLabels::axisTicks(range.lower, range.upper, tickCount(), gap, next);
+        ticks = QVector<double>(values.begin(), values.end());
+        if (tickLabels)
+            for (double v : ticks)
                 tickLabels->append(text(v));
-        }
     }
 };
 
