@@ -72,11 +72,17 @@ std::optional<double> ChartMeasuring::cursorTime(int which) const {
 }
 
 void ChartMeasuring::addReference(const QVector<double>& x, const QVector<double>& y,
-                                  const QColor& color) {
+                                  const QColor& color, const QString& title, QCPLayer* layer) {
     QCPGraph* g = plot_->addGraph();
+    if (layer)
+        g->setLayer(layer);
     g->setLineStyle(QCPGraph::lsStepLeft);
     g->setAntialiased(false);
-    QPen pen(color, 1, Qt::DashLine);
+    g->setName(title);
+    // References of the same curve share its colour; the pattern tells them apart.
+    static const Qt::PenStyle kPatterns[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                             Qt::DashDotDotLine};
+    QPen pen(color, 1, kPatterns[references_.size() % std::size(kPatterns)]);
     // Cosmetic pens take the raster engine's fast path for dashes.
     pen.setCosmetic(true);
     g->setPen(pen);
@@ -90,20 +96,6 @@ void ChartMeasuring::clearReferences() {
     for (QCPGraph* g : references_)
         plot_->removeGraph(g);
     references_.clear();
-}
-
-bool ChartMeasuring::referenceExtent(double& min, double& max) const {
-    bool any = false;
-    for (const QCPGraph* g : references_) {
-        bool found = false;
-        const QCPRange r = g->data()->valueRange(found);
-        if (!found)
-            continue;
-        min = any ? std::min(min, r.lower) : r.lower;
-        max = any ? std::max(max, r.upper) : r.upper;
-        any = true;
-    }
-    return any;
 }
 
 void ChartMeasuring::zoomValues(double factor, double center) {

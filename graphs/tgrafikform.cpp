@@ -405,6 +405,10 @@ void Tgrafikform::plotgraphic() {
 void Tgrafikform::plotReferences() {
     if (!panel_)
         return;
+    // References change rarely; a recording alone leaves them drawn.
+    if (referencesDrawn_ == settings_)
+        return;
+    referencesDrawn_ = settings_;
     for (Chart* chart : charts_)
         chart->clearReferences();
     for (const Reference& r : references_) {
@@ -416,8 +420,11 @@ void Tgrafikform::plotReferences() {
         for (int k = 0; k < 4; ++k)
             for (int c = 0; c < 4; ++c)
                 // A reference file holds no trigger variable (row 3).
-                if (plot[k].curves[c].active && settings.zuord.varitemindex[k * 4 + c] < 3)
-                    charts_[k]->addReference(plot[k].curves[c].x, plot[k].curves[c].y, c);
+                if (const int row = settings.zuord.varitemindex[k * 4 + c];
+                    plot[k].curves[c].active && row < 3)
+                    charts_[k]->addReference(
+                        plot[k].curves[c].x, plot[k].curves[c].y, c,
+                        MeasuringActions::referenceTitle(r.names[row], r.path));
     }
 }
 
@@ -481,6 +488,7 @@ void Tgrafikform::Timer1event() {
     showCaption();
     if (tick == GraphRecording::Tick::Plot) {
         recorded_ = starting_;
+        recordedTime_ = QDateTime::currentDateTime();
         plotgraphic();
     }
 }
@@ -652,16 +660,25 @@ void Tgrafikform::GraphikdatenausDateilesenClick() {
 }
 
 void Tgrafikform::addReferenceClick() {
-    const auto data =
+    const auto file =
         MeasuringActions::askReference(windowFolder_, static_cast<int>(references_.size()));
-    if (!data)
+    if (!file)
         return;
-    references_.push_back({data->samples, data->settings.timeBase});
+    const GraphFile::GraphData& data = file->data;
+    references_.push_back(
+        {data.samples, data.settings.timeBase, file->path, data.settings.zuord.varname});
+    referencesDrawn_.reset();
+    const QString other =
+        MeasuringActions::otherVariables(data, file->path, plotted().zuord.varname);
+    if (!other.isEmpty())
+        statusBar1_->setPanelText(6, other);
     plotgraphic();
 }
 
 void Tgrafikform::clearReferencesClick() {
     references_.clear();
+    referencesDrawn_.reset();
+    statusBar1_->setPanelText(6, QString());
     plotgraphic();
 }
 
@@ -670,7 +687,14 @@ void Tgrafikform::exportCsvClick() {
 }
 
 void Tgrafikform::exportPictureClick() {
-    MeasuringActions::exportPicture(windowFolder_, chartArea_);
+    PictureCaption caption;
+    caption.title = windowTitle();
+    if (recordedTime_.isValid())
+        caption.subtitle = QStringLiteral("recorded ") +
+                           recordedTime_.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (panel_->isVisible())
+        caption.table = panel_->shownTable();
+    MeasuringActions::exportPicture(windowFolder_, chartArea_, caption);
 }
 
 void Tgrafikform::resetZoomClick() {

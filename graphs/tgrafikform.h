@@ -7,6 +7,7 @@
 #include "graphs/graphviewoptions.h"
 #include "graphs/samplebuffer.h"
 
+#include <QDateTime>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -157,6 +158,12 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     struct Reference {
         SampleBuffer samples;
         int32_t timeBase = 0;
+        QString path;
+        std::array<QString, 16> names;
     };
     std::vector<Reference> references_;
+    // The settings the references were last drawn through; none when they
+    // are to be drawn again.
+    std::optional<GraphSettings> referencesDrawn_;
+    QDateTime recordedTime_;
 };
