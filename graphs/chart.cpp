@@ -355,7 +355,10 @@ Chart::Chart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
     // A fixed room for the value labels (about 40 pixels) and the axis title,
     // so that the time axes of stacked charts line up.
     p->axisRect()->setAutoMargins(QCP::msBottom);
-    p->axisRect()->setMargins(QMargins(kValueLabelRoom, 6, 4, 0));
+    // Above the plot, room for half a label: the library leaves out a label
+    // that would stick out of the chart, as one at the top of the range did.
+    const int top = std::max(6, QFontMetrics(p->yAxis->tickLabelFont()).height() / 2 + 2);
+    p->axisRect()->setMargins(QMargins(kValueLabelRoom, top, 4, 0));
 
     QFont legendFont(QStringLiteral("Courier New"));
     legendFont.setStyleHint(QFont::Monospace);

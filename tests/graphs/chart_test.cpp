@@ -277,6 +277,23 @@ TEST_F(ChartTest, AShortChartLeavesOutLabelsThatWouldOverlap) {
     }
 }
 
+// The library leaves out a label that would stick out of the chart: the
+// one at the top of a range (1000 of +-1007) was missing.
+TEST_F(ChartTest, ALabelAtTheTopOfTheRangeIsDrawn) {
+    chart.setCurveData(0, {0, 10}, {-915.436, 915.436});
+    chart.setCurveActive(0, true);
+    chart.fitValueRange();
+    chart.replot();
+    ASSERT_EQ(chart.valueAxisLabels(), (QStringList{"-1.000", "0", "1.000"}));
+    const QImage image = chart.grab().toImage();
+    const int y = chart.pointToPixel(0, 1000).y();
+    int ink = 0;
+    for (int x = 20; x < chart.plotRect().left() - 4; ++x)
+        for (int dy = -3; dy <= 3; ++dy)
+            ink += image.pixelColor(x, y + dy).lightness() < 128;
+    EXPECT_GT(ink, 10);
+}
+
 TEST_F(ChartTest, TheValueAxisTitleFitsTheChartsHeight) {
     chart.setValueAxisTitle("float standardized");
     chart.replot();
