@@ -153,8 +153,9 @@ struct Chart::Impl {
     std::array<bool, kCurves> inLegend{};
     bool legendDirty = true;
     // The curves (and cursors) are drawn on a layer of their own, the
-    // references on another below it. While nothing else changes, a plot
-    // draws the curves' layer alone over the rest as last drawn.
+    // references on another among those below it. While nothing else
+    // changes, a plot draws the curves' layer alone over the rest as last
+    // drawn.
     QCPLayer* live = nullptr;
     QCPLayer* referenceLayer = nullptr;
     bool fullPending = true;
