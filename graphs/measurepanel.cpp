@@ -67,7 +67,12 @@ void MeasurePanel::attach(const std::vector<Chart*>& charts) {
 void MeasurePanel::setCurves(const std::vector<Curve>& curves, bool redraw) {
     curves_ = curves;
     const int samples = curves_.empty() ? 0 : static_cast<int>(curves_.front().x.size());
-    if (cursor_[0] < 0 || cursor_[0] >= samples || cursor_[1] >= samples)
+    // No samples, no cursors; the first samples after none or one get
+    // both, at the ends.
+    if (samples == 0)
+        cursor_ = {-1, -1};
+    else if (cursor_[0] < 0 || cursor_[1] < 0 || cursor_[0] >= samples || cursor_[1] >= samples ||
+             (cursor_[0] == 0 && cursor_[1] == 0))
         cursor_ = {0, samples - 1};
     QStringList names;
     for (const Curve& c : curves_)
@@ -104,6 +109,11 @@ std::vector<Measure::Figures> MeasurePanel::figures() const {
     std::vector<Measure::Figures> out;
     const int a = std::min(cursor_[0], cursor_[1]);
     const int b = std::max(cursor_[0], cursor_[1]);
+    if (figuresBetween) {
+        if (curves_.empty() || a < 0 || b >= curves_.front().x.size())
+            return std::vector<Measure::Figures>(curves_.size());
+        return figuresBetween(curves_.front().x[a], curves_.front().x[b]);
+    }
     for (const Curve& c : curves_) {
         if (a < 0 || b >= c.y.size() || b >= c.x.size()) {
             out.emplace_back();
@@ -143,6 +153,9 @@ void MeasurePanel::refresh(bool redraw) {
     if (redraw)
         for (Chart* chart : charts_)
             chart->redraw();
+    // Figures from all the samples cost; they are made when the panel shows.
+    if (figuresBetween && isHidden())
+        return;
     const auto f = figures();
     for (int col = 0; col < static_cast<int>(f.size()); ++col)
         for (int row = 0; row < Measure::FigureCount; ++row) {

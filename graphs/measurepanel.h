@@ -6,6 +6,7 @@
 #include <QVector>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
 class Chart;
@@ -34,8 +35,9 @@ class MeasurePanel : public QWidget {
     void detach() { charts_.clear(); }
     // The shown curves, a table column each. The samples of the first curve
     // give the cursor times; cursors keep their sample where it still exists,
-    // else go to the first and last sample. Without redraw the charts show
-    // the cursors at their next replot.
+    // else (or when both sat on the only one) go to the first and last
+    // sample. Without samples there are no cursors. Without redraw the
+    // charts show the cursors at their next replot.
     void setCurves(const std::vector<Curve>& curves, bool redraw = true);
 
     // Puts a cursor (0 = A, 1 = B) on the sample nearest to time.
@@ -49,6 +51,12 @@ class MeasurePanel : public QWidget {
     // row per figure with its name.
     QList<QStringList> shownTable() const;
     const std::vector<Curve>& curves() const { return curves_; }
+
+    // For a window that draws fewer points than it keeps: the figures of
+    // every curve between the cursors' times, from all its samples. Without
+    // it the figures come from the drawn points. The table asks for them
+    // only while the panel is shown.
+    std::function<std::vector<Measure::Figures>(double a, double b)> figuresBetween;
 
   public slots:
     void copyClick();

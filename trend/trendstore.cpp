@@ -77,8 +77,67 @@ TrendStore& TrendStore::operator=(TrendStore&&) noexcept = default;
 
 void TrendStore::clear() {
     chunks_.clear();
+    gaps_.clear();
     rows_ = 0;
     dropped_ = 0;
+    lastEmpty_ = false;
+}
+
+void TrendStore::dropFront() {
+    rows_ -= chunks_.front()->rows;
+    dropped_ += chunks_.front()->rows;
+    chunks_.pop_front();
+    while (!gaps_.empty() && gaps_.front() < dropped_)
+        gaps_.pop_front();
+}
+
+void TrendStore::remap(const std::vector<int>& from) {
+    const int n = static_cast<int>(from.size());
+    std::vector<int> source(from);
+    std::vector<bool> taken(variables_, false);
+    for (int& f : source) {
+        if (f < 0 || f >= variables_ || taken[f])
+            f = -1;
+        else
+            taken[f] = true;
+    }
+    for (auto& chunk : chunks_) {
+        Chunk& c = *chunk;
+        const bool last = chunk == chunks_.back();
+        auto pick = [&](std::vector<std::vector<float>>& old, size_t size) {
+            std::vector<std::vector<float>> out(n);
+            for (int v = 0; v < n; ++v) {
+                if (source[v] >= 0) {
+                    out[v] = std::move(old[source[v]]);
+                    continue;
+                }
+                out[v].assign(size, kNone);
+            }
+            old = std::move(out);
+        };
+        pick(c.values, c.rows);
+        if (last)
+            for (int v = 0; v < n; ++v)
+                if (source[v] < 0)
+                    c.values[v].reserve(kChunkRows);
+        pick(c.blockMin, kBlocks);
+        pick(c.blockMax, kBlocks);
+        pick(c.spanMin, kSpans);
+        pick(c.spanMax, kSpans);
+        std::vector<float> mn(n, kNone), mx(n, kNone);
+        for (int v = 0; v < n; ++v)
+            if (source[v] >= 0) {
+                mn[v] = c.chunkMin[source[v]];
+                mx[v] = c.chunkMax[source[v]];
+            }
+        c.chunkMin = std::move(mn);
+        c.chunkMax = std::move(mx);
+    }
+    variables_ = n;
+    // More variables hold more samples per row: the oldest chunks go now,
+    // the newest stays.
+    while (chunks_.size() > 1 && rows_ * static_cast<size_t>(std::max(1, n)) > capacity_)
+        dropFront();
 }
 
 void TrendStore::append(double time, const std::vector<double>& values) {
@@ -88,22 +147,21 @@ void TrendStore::append(double time, const std::vector<double>& values) {
     if (chunks_.empty() || chunks_.back()->rows == kChunkRows) {
         // Whole chunks go, oldest first, once the samples would pass the capacity.
         const size_t perRow = std::max(1, variables_);
-        while (!chunks_.empty() && (rows_ + kChunkRows) * perRow > capacity_) {
-            rows_ -= chunks_.front()->rows;
-            dropped_ += chunks_.front()->rows;
-            chunks_.pop_front();
-        }
+        while (!chunks_.empty() && (rows_ + kChunkRows) * perRow > capacity_)
+            dropFront();
         chunks_.push_back(std::make_unique<Chunk>(variables_));
     }
     Chunk& c = *chunks_.back();
     const int row = c.rows;
     const int block = row / kBlockRows;
     c.times.push_back(time);
+    bool empty = variables_ > 0;
     for (int v = 0; v < variables_; ++v) {
         const float x = v < static_cast<int>(values.size()) ? static_cast<float>(values[v]) : kNone;
         c.values[v].push_back(x);
         if (std::isnan(x))
             continue;
+        empty = false;
         auto widen = [x](float& mn, float& mx) {
             mn = std::isnan(mn) ? x : std::min(mn, x);
             mx = std::isnan(mx) ? x : std::max(mx, x);
@@ -112,6 +170,9 @@ void TrendStore::append(double time, const std::vector<double>& values) {
         widen(c.spanMin[v][row / kSpanRows], c.spanMax[v][row / kSpanRows]);
         widen(c.chunkMin[v], c.chunkMax[v]);
     }
+    if (empty && !lastEmpty_)
+        gaps_.push_back(dropped_ + rows_);
+    lastEmpty_ = empty;
     ++c.rows;
     ++rows_;
 }
@@ -215,6 +276,17 @@ void TrendStore::decimate(int variable, double t0, double t1, int columns, QVect
     size_t end = lowerRow(t1);
     if (end < rows_)
         ++end;
+    // The first and the last of these samples are points of their own, so
+    // that a cursor at either end of the curve sits on a sample.
+    auto point = [&](size_t r) {
+        x << time(r);
+        y << value(r, variable);
+    };
+    point(row);
+    if (end - row == 1)
+        return;
+    ++row;
+    --end;
     double lastColumn = -std::numeric_limits<double>::infinity();
     while (row < end) {
         const double t = time(row);
@@ -231,6 +303,14 @@ void TrendStore::decimate(int variable, double t0, double t1, int columns, QVect
         // column's edge moves by less than a block.
         if (next < end && next - row > 4 * kBlockRows)
             next -= next % kBlockRows;
+        // A time without data ends its column, so that the line breaks
+        // there, however far away the next sample lies.
+        bool cut = false;
+        const auto gap = std::lower_bound(gaps_.begin(), gaps_.end(), dropped_ + row);
+        if (gap != gaps_.end() && *gap - dropped_ < next) {
+            next = *gap - dropped_ + 1;
+            cut = true;
+        }
         if (next - row <= 2) {
             for (size_t r = row; r < next; ++r) {
                 x << time(r);
@@ -246,10 +326,15 @@ void TrendStore::decimate(int variable, double t0, double t1, int columns, QVect
                 const bool lowFirst = m.loRow <= m.hiRow;
                 x << time(lowFirst ? m.loRow : m.hiRow) << time(lowFirst ? m.hiRow : m.loRow);
                 y << (lowFirst ? m.lo : m.hi) << (lowFirst ? m.hi : m.lo);
+                if (cut) {
+                    x << time(next - 1);
+                    y << std::numeric_limits<double>::quiet_NaN();
+                }
             }
         }
         row = next;
     }
+    point(end);
 }
 
 bool TrendStore::extent(int variable, double t0, double t1, double& min, double& max) const {
@@ -262,6 +347,31 @@ bool TrendStore::extent(int variable, double t0, double t1, double& min, double&
     min = m.lo;
     max = m.hi;
     return true;
+}
+
+void TrendStore::samples(int variable, double t0, double t1, std::vector<double>& times,
+                         std::vector<double>& values) const {
+    times.clear();
+    values.clear();
+    if (variable < 0 || variable >= variables_ || rows_ == 0 || !(t1 >= t0))
+        return;
+    const size_t r0 = lowerRow(t0);
+    const size_t r1 = lowerRow(std::nextafter(t1, INFINITY));
+    size_t base = 0;
+    for (const auto& chunk : chunks_) {
+        const Chunk& c = *chunk;
+        if (base >= r1)
+            break;
+        const size_t a = std::max(r0, base), b = std::min(r1, base + c.rows);
+        for (size_t r = a; r < b; ++r) {
+            const float v = c.values[variable][r - base];
+            if (std::isnan(v))
+                continue;
+            times.push_back(c.times[r - base]);
+            values.push_back(v);
+        }
+        base += c.rows;
+    }
 }
 
 double TrendStore::bytesPerSample() const {

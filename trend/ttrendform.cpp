@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -96,6 +97,7 @@ Ttrendform::Ttrendform(Shell& shell, QWidget* owner) : QWidget(owner, Qt::Window
     plain.setWeight(QFont::Normal);
     panel_->setFont(plain);
     panel_->attach({charts_.begin(), charts_.end()});
+    panel_->figuresBetween = [this](double a, double b) { return figuresBetween(a, b); };
     panel_->hide();
     splitter->addWidget(panel_);
     splitter->setStretchFactor(1, 1);
@@ -254,19 +256,43 @@ void Ttrendform::setLocked(bool locked) {
 
 // --- variables --------------------------------------------------------------------------
 
-void Ttrendform::contentsChanged() {
+void Ttrendform::showList() {
     const int n = static_cast<int>(contents_.variables.size());
+    StringGrid::Batch batch(grid_);
+    grid_->setRowCount(n + 2);
+    for (int i = 0; i < n; ++i) {
+        const TrendContents::Variable& v = contents_.variables[i];
+        grid_->setCell(Variable, i + 1, v.reference);
+        grid_->setCell(Type, i + 1, v.letter);
+        grid_->setCell(Scaling, i + 1, v.scaling);
+        grid_->setCell(Colour, i + 1, v.color);
+    }
+    grid_->clearRow(n + 1);
+}
+
+void Ttrendform::contentsChanged(const std::optional<std::vector<int>>& from) {
+    const int n = static_cast<int>(contents_.variables.size());
+    // The value texts go with their variables.
+    QStringList texts;
+    std::vector<bool> dimmed;
+    for (int i = 0; i < n; ++i) {
+        const int old = from ? (*from)[i] : -1;
+        texts << (old >= 0 ? grid_->cell(Value, old + 1) : QString());
+        dimmed.push_back(old >= 0 && grid_->cellDimmed(Value, old + 1));
+    }
     rows_.assign(n, Row{});
-    store_ = TrendStore(n);
-    frozen_ = false;
+    if (from)
+        store_.remap(*from);
+    else
+        store_ = TrendStore(n);
+    ++generation_;
+    showList();
     {
         StringGrid::Batch batch(grid_);
-        grid_->setRowCount(n + 2);
         for (int i = 0; i < n; ++i) {
-            const TrendContents::Variable& v = contents_.variables[i];
-            grid_->setRowCells(i + 1, {v.reference, v.letter, v.scaling, v.color, QString()});
+            grid_->setCell(Value, i + 1, texts[i]);
+            grid_->setCellDimmed(Value, i + 1, dimmed[i]);
         }
-        grid_->clearRow(n + 1);
     }
     for (int i = 0; i < n; ++i)
         resolveRow(i);
@@ -283,6 +309,26 @@ void Ttrendform::contentsChanged() {
     showStatus();
 }
 
+void Ttrendform::changeList(const std::vector<TrendContents::Variable>& list,
+                            const std::vector<int>& from) {
+    // A log's columns are fixed by its header: while it runs, only what it
+    // does not write (a colour, the scaling value of a type without one)
+    // may change.
+    auto logged = [](const std::vector<TrendContents::Variable>& l) {
+        QStringList out;
+        for (const TrendContents::Variable& v : l)
+            out << v.reference << v.letter << (v.letter == u"N" ? v.scaling : QString());
+        return out;
+    };
+    if (log_ && logged(list) != logged(contents_.variables)) {
+        showList();
+        dialogs().message(QStringLiteral("Stop logging to change the list."));
+        return;
+    }
+    contents_.variables = list;
+    contentsChanged(from);
+}
+
 bool Ttrendform::addVariable(const QString& reference, const QString& letter,
                              const QString& scaling) {
     if (locked_ || reference.trimmed().isEmpty() ||
@@ -293,9 +339,13 @@ bool Ttrendform::addVariable(const QString& reference, const QString& letter,
     v.letter = TrendContents::isLetter(letter) ? letter : QStringLiteral("D");
     v.scaling = scaling;
     v.color = TrendContents::defaultColor(static_cast<int>(contents_.variables.size()));
-    contents_.variables.push_back(v);
-    contentsChanged();
-    return true;
+    std::vector<TrendContents::Variable> list = contents_.variables;
+    list.push_back(v);
+    std::vector<int> from(contents_.variables.size());
+    std::iota(from.begin(), from.end(), 0);
+    from.push_back(-1);
+    changeList(list, from);
+    return contents_.variables.size() == list.size();
 }
 
 void Ttrendform::gridEntered(int col, int row) {
@@ -308,13 +358,21 @@ void Ttrendform::gridEntered(int col, int row) {
     }
     if (row < 1 || row > n)
         return;
-    TrendContents::Variable& v = contents_.variables[row - 1];
+    std::vector<TrendContents::Variable> list = contents_.variables;
+    std::vector<int> from(n);
+    std::iota(from.begin(), from.end(), 0);
+    TrendContents::Variable& v = list[row - 1];
     switch (col) {
     case Variable:
-        if (text.isEmpty())
-            contents_.variables.erase(contents_.variables.begin() + (row - 1));
-        else
+        // An emptied name removes the variable; another name is another
+        // variable, with a history of its own.
+        if (text.isEmpty()) {
+            list.erase(list.begin() + (row - 1));
+            from.erase(from.begin() + (row - 1));
+        } else if (text != v.reference) {
             v.reference = text;
+            from[row - 1] = -1;
+        }
         break;
     case Type:
         if (TrendContents::isLetter(text.toUpper()))
@@ -330,7 +388,11 @@ void Ttrendform::gridEntered(int col, int row) {
     default:
         break;
     }
-    contentsChanged();
+    if (list == contents_.variables) {
+        showList(); // a refused text goes
+        return;
+    }
+    changeList(list, from);
 }
 
 void Ttrendform::dropped(const DragSource& source, int) {
@@ -370,16 +432,18 @@ void Ttrendform::resolve() {
 
 // --- sampling ---------------------------------------------------------------------------
 
+double Ttrendform::now() const {
+    return clock_.nsecsElapsed() / 1e9;
+}
+
 void Ttrendform::readValues() {
-    if (rows_.empty() || frozen_)
+    if (rows_.empty())
         return;
-    const double t = clock_.nsecsElapsed() / 1e9;
     const int n = static_cast<int>(rows_.size());
     std::vector<double> values(n, kNaN);
     const int32_t handle = shell_.portHandle();
     for (int i = 0; i < n; ++i) {
         const TrendContents::Variable& v = contents_.variables[i];
-        rows_[i].read = false;
         if (!rows_[i].address)
             continue;
         if (TrendValue::readsFloat(v.letter)) {
@@ -393,9 +457,16 @@ void Ttrendform::readValues() {
                 continue;
             values[i] = TrendValue::ofWord(v.letter, raw, v.scaling).value_or(kNaN);
         }
-        rows_[i].read = !std::isnan(values[i]);
     }
-    store_.append(t, values);
+    sample(now(), values);
+}
+
+void Ttrendform::sample(double time, const std::vector<double>& values) {
+    const int n = static_cast<int>(rows_.size());
+    if (n == 0)
+        return;
+    for (int i = 0; i < n; ++i)
+        rows_[i].read = i < static_cast<int>(values.size()) && !std::isnan(values[i]);
     {
         StringGrid::Batch batch(grid_);
         for (int i = 0; i < n; ++i) {
@@ -406,9 +477,15 @@ void Ttrendform::readValues() {
             grid_->setCellDimmed(Value, i + 1, !rows_[i].read);
         }
     }
-    ticks_.push_back(t);
-    while (ticks_.size() > 2 && ticks_.front() < t - 2.0)
+    ticks_.push_back(time);
+    while (ticks_.size() > 2 && ticks_.front() < time - 2.0)
         ticks_.pop_front();
+    keep(time, values);
+}
+
+void Ttrendform::keep(double time, const std::vector<double>& values) {
+    const int n = static_cast<int>(rows_.size());
+    store_.append(time, values);
     if (log_) {
         QStringList fields;
         for (int i = 0; i < n; ++i)
@@ -416,20 +493,31 @@ void Ttrendform::readValues() {
                            ? TrendValue::text(contents_.variables[i].letter, values[i], u'.')
                            : QString());
         try {
-            log_->append(t - logStart_, QDateTime::currentDateTime(), fields);
+            log_->append(time - logStart_, QDateTime::currentDateTime(), fields);
         } catch (const ZorlError& e) {
             stopLogging(e.text());
         }
     }
-    if (isVisible())
+    // A log read back stays in view; the samples go on behind it.
+    if (isVisible() && !viewed_)
         redraw();
     showStatus();
 }
 
 void Ttrendform::markUnread() {
-    StringGrid::Batch batch(grid_);
-    for (int i = 0; i < static_cast<int>(rows_.size()); ++i)
-        grid_->setCellDimmed(Value, i + 1, true);
+    const int n = static_cast<int>(rows_.size());
+    {
+        StringGrid::Batch batch(grid_);
+        for (int i = 0; i < n; ++i) {
+            grid_->setCellDimmed(Value, i + 1, true);
+            rows_[i].read = false;
+        }
+    }
+    // No tick comes while the line is gone. A row without data marks the
+    // time, so that the curves and the log show a gap there instead of a
+    // line straight across to the next sample.
+    if (n > 0 && store_.rows() > 0 && !store_.endsWithoutData())
+        keep(now(), std::vector<double>(n, kNaN));
 }
 
 // --- plot -------------------------------------------------------------------------------
@@ -437,15 +525,17 @@ void Ttrendform::markUnread() {
 void Ttrendform::redraw() {
     if (pause_->isChecked())
         return;
-    const double t1 = store_.lastTime();
+    const double t1 = shown().lastTime();
     drawRange(t1 - span(), t1);
 }
 
 void Ttrendform::drawRange(double t0, double t1) {
     drawing_ = true;
-    const int n = store_.variables();
-    const bool log = frozen_;
+    const TrendStore& store = this->shown();
+    const int n = store.variables();
+    const bool log = viewed_.has_value();
     std::vector<MeasurePanel::Curve> shown;
+    measured_.clear();
     for (int k = 0; k < kCharts; ++k) {
         Chart* chart = charts_[k];
         chart->setVisible(k == 0 || k * Chart::kCurves < n);
@@ -458,7 +548,7 @@ void Ttrendform::drawRange(double t0, double t1) {
             if (v >= n)
                 continue;
             QVector<double> x, y;
-            store_.decimate(v, t0, t1, columns, x, y);
+            store.decimate(v, t0, t1, columns, x, y);
             chart->setCurveData(c, x, y);
             const QString name =
                 log ? logNames_.value(v) : contents_.variables[static_cast<size_t>(v)].reference;
@@ -467,10 +557,13 @@ void Ttrendform::drawRange(double t0, double t1) {
                                  QColor(log ? TrendContents::defaultColor(v)
                                             : contents_.variables[static_cast<size_t>(v)].color));
             shown.push_back({name, k + 1, x, y});
+            measured_.push_back(v);
         }
         chart->fitValueRange();
     }
+    following_ = !pause_->isChecked() && !viewed_;
     panel_->setCurves(shown, false);
+    following_ = false;
     for (Chart* chart : charts_)
         if (chart->isVisibleTo(this))
             chart->replot();
@@ -478,11 +571,17 @@ void Ttrendform::drawRange(double t0, double t1) {
 }
 
 void Ttrendform::pauseClick(bool paused) {
-    if (paused)
+    if (paused) {
+        // The figures of the view as it stands, not of a moment before.
+        if (!panel_->isHidden())
+            panel_->setCurves(std::vector<MeasurePanel::Curve>(panel_->curves()), false);
         return;
+    }
     // Following again; a log read back gives way to the window's own samples.
-    if (frozen_)
-        contentsChanged();
+    if (viewed_) {
+        viewed_.reset();
+        ++generation_;
+    }
     redraw();
 }
 
@@ -505,16 +604,17 @@ void Ttrendform::showStatus() {
         rate = (ticks_.size() - 1) / (ticks_.back() - ticks_.front());
     status_->setPanelText(
         0, QStringLiteral("%1 Hz").arg(QString::number(rate, 'f', 1).replace(u'.', u',')));
+    const TrendStore& store = shown();
     QString samples =
-        QStringLiteral("%1 samples").arg(store_.rows() * std::max(1, store_.variables()));
-    if (store_.dropped())
+        QStringLiteral("%1 samples").arg(store.rows() * std::max(1, store.variables()));
+    if (store.dropped())
         samples += QStringLiteral(", oldest dropped");
     status_->setPanelText(1, samples);
     if (log_)
         status_->setPanelText(2, QStringLiteral("logging to %1: %2 rows")
                                      .arg(QFileInfo(log_->path()).fileName())
                                      .arg(log_->rows()));
-    else if (frozen_)
+    else if (viewed_)
         status_->setPanelText(2, QStringLiteral("log %1").arg(logFile_));
     else
         status_->setPanelText(2, QString());
@@ -558,19 +658,54 @@ void Ttrendform::openLogClick() {
                                             QStringLiteral("*.csv|*.csv"), QStringLiteral("csv"));
     if (path.isEmpty())
         return;
-    const TrendLog::Log log = TrendLog::read(path);
+    showLog(TrendLog::read(path), path);
+}
+
+void Ttrendform::showLog(const TrendLog::Log& log, const QString& path) {
     const int n = std::min<int>(static_cast<int>(log.names.size()), kCharts * Chart::kCurves);
     TrendStore history(n);
     for (size_t r = 0; r < log.seconds.size(); ++r)
         history.append(log.seconds[r],
                        std::vector<double>(log.values[r].begin(), log.values[r].begin() + n));
-    store_ = std::move(history);
+    viewed_ = std::move(history);
+    ++generation_;
     logNames_ = log.names.mid(0, n);
     logFile_ = QFileInfo(path).fileName();
-    frozen_ = true;
     pause_->setChecked(true);
-    drawRange(store_.firstTime(), store_.lastTime());
+    drawRange(viewed_->firstTime(), viewed_->lastTime());
     showStatus();
+}
+
+// --- measurements -----------------------------------------------------------------------
+
+std::vector<Measure::Figures> Ttrendform::figuresBetween(double a, double b) {
+    // The figures come from every sample between the cursors, not from the
+    // points drawn; they are made again only when the cursors, the samples
+    // between them or the curves shown change.
+    const TrendStore& store = shown();
+    FigureCache& c = figureCache_;
+    if (c.generation == generation_ && c.a == a && c.b == b && c.rows == store.rows() &&
+        c.dropped == store.dropped() && c.variables == measured_)
+        return c.figures;
+    // While the view follows the samples, the cursors move at every tick.
+    // Where many samples make the figures costly, they follow less often,
+    // so that they take about a tenth of the time at most.
+    if (following_ && c.generation == generation_ && c.variables == measured_ &&
+        sinceFigures_.isValid() && sinceFigures_.nsecsElapsed() < 10 * figuresCost_)
+        return c.figures;
+    sinceFigures_.start();
+    c = FigureCache{generation_, a, b, store.rows(), store.dropped(), measured_, {}};
+    std::vector<double> times, values;
+    for (const int v : measured_) {
+        store.samples(v, a, b, times, values);
+        if (times.empty()) {
+            c.figures.emplace_back();
+            continue;
+        }
+        c.figures.push_back(Measure::compute(times, values, 0, static_cast<int>(times.size()) - 1));
+    }
+    figuresCost_ = sinceFigures_.nsecsElapsed();
+    return c.figures;
 }
 
 // --- window -----------------------------------------------------------------------------

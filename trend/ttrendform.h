@@ -2,6 +2,7 @@
 
 #include "common/shell.h"
 #include "common/workingwindow.h"
+#include "graphs/measure.h"
 #include "trend/trendcontents.h"
 #include "trend/trendstore.h"
 
@@ -25,12 +26,14 @@ class StringGrid;
 struct DragSource;
 namespace TrendLog {
 class Writer;
-}
+struct Log;
+} // namespace TrendLog
 
 // The trend window: polled variables as curves over time. It samples at
 // every poll tick, after the value windows, keeps the history (up to 10
 // million samples), draws it decimated to the plot's width, and logs it to a
-// CSV file on request.
+// CSV file on request. A log read back is shown in place of the history
+// while sampling and logging go on.
 class Ttrendform : public QWidget, public WorkingWindow {
     Q_OBJECT
   public:
@@ -55,7 +58,10 @@ class Ttrendform : public QWidget, public WorkingWindow {
 
     QString contentsFile() const;
     const TrendContents& contents() const { return contents_; }
+    // The window's own samples, and what the charts show: those or a log read back.
     const TrendStore& store() const { return store_; }
+    const TrendStore& shown() const { return viewed_ ? *viewed_ : store_; }
+    bool viewingLog() const { return viewed_.has_value(); }
     StringGrid* grid() const { return grid_; }
     Chart* chart(int k) const { return charts_.at(k); } // 0..3
     MeasurePanel* measurePanel() const { return panel_; }
@@ -73,6 +79,13 @@ class Ttrendform : public QWidget, public WorkingWindow {
                      const QString& scaling = {});
     // Draws the last span (or, paused, the view as it is).
     void redraw();
+    // One tick's values (NaN for a failed read) at a time in seconds on the
+    // window's clock; readValues reads them from the controller.
+    void sample(double time, const std::vector<double>& values);
+    // Seconds since the window was made.
+    double now() const;
+    // Shows a log read back, paused, in place of the window's samples.
+    void showLog(const TrendLog::Log& log, const QString& path);
 
   public slots:
     void logClick();
@@ -101,8 +114,15 @@ class Ttrendform : public QWidget, public WorkingWindow {
     void buildMenus();
     void buildGrid();
     void buildPlot();
-    void showContents();
-    void contentsChanged();
+    void showList();
+    // The list changed: from[i] is the old row whose history variable i
+    // keeps (-1 for none); without it the history starts anew.
+    void contentsChanged(const std::optional<std::vector<int>>& from = std::nullopt);
+    // Applies an edited list, unless a running log forbids it.
+    void changeList(const std::vector<TrendContents::Variable>& list, const std::vector<int>& from);
+    // Stores a row (and logs it), then draws.
+    void keep(double time, const std::vector<double>& values);
+    std::vector<Measure::Figures> figuresBetween(double a, double b);
     void resolveRow(int row);
     void gridEntered(int col, int row);
     void dropped(const DragSource& source, int row);
@@ -121,7 +141,9 @@ class Ttrendform : public QWidget, public WorkingWindow {
     QElapsedTimer clock_;
     // Tick times of the last second or so, for the sample rate.
     std::deque<double> ticks_;
-    bool frozen_ = false; // a log read back is shown
+    std::optional<TrendStore> viewed_; // a log read back
+    // Bumped whenever the shown samples change other than by a new row.
+    quint64 generation_ = 0;
     QStringList logNames_;
     QString logFile_;
     std::unique_ptr<TrendLog::Writer> log_;
@@ -137,4 +159,17 @@ class Ttrendform : public QWidget, public WorkingWindow {
     MeasurePanel* panel_ = nullptr;
     PanelStatusBar* status_ = nullptr;
     bool drawing_ = false;
+    // The variables the measurement table shows, and its last figures.
+    std::vector<int> measured_;
+    bool following_ = false; // a redraw that follows the samples is going on
+    QElapsedTimer sinceFigures_;
+    qint64 figuresCost_ = 0; // ns
+
+    struct FigureCache {
+        quint64 generation = ~quint64(0);
+        double a = 0, b = 0;
+        size_t rows = 0, dropped = 0;
+        std::vector<int> variables;
+        std::vector<Measure::Figures> figures;
+    } figureCache_;
 };

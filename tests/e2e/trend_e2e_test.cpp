@@ -1,6 +1,7 @@
 // The built zorl_mon in engineering mode against the demo's simulator: a new
 // user adds a trend window, types two variables into it, sees them move,
-// logs them to a CSV file, and finds that file correct.
+// logs them to a CSV file across a "Close sio" and "Open sio", and finds that
+// file correct, with a gap where the port was closed.
 
 #include "desktop.h"
 #include "tests/catalogs/qtprinters.h"
@@ -58,6 +59,12 @@ TEST_F(TrendEndToEnd, TwoVariablesAreSampledAndLoggedToACsvFile) {
     key(trend, {"alt+f", "Return"});
     ASSERT_NO_FATAL_FAILURE(answerFileDialog(QStringLiteral("Log to CSV"), log));
     QThread::msleep(2500);
+    // The port closed for a while, then opened again.
+    xdo({"windowraise", main_});
+    clickCloseSio();
+    QThread::msleep(1500);
+    clickOpenSio();
+    QThread::msleep(2500);
     // "&File", "Stop logging": while logging, the first entry that is enabled.
     key(trend, {"alt+f", "Return"});
     QThread::msleep(300);
@@ -66,15 +73,32 @@ TEST_F(TrendEndToEnd, TwoVariablesAreSampledAndLoggedToACsvFile) {
     ASSERT_GE(lines.size(), 10) << written.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("time_s,time,n_ist,0x0402"));
     // The same variable by its name and by its address, read a moment
-    // apart; it moves.
+    // apart; it moves. Wherever no tick came for a second or more (the port
+    // was closed), a row of empty fields comes first: a gap, not a line.
     QStringList speeds;
+    int jumps = 0, before = 0, after = 0;
+    double last = 0;
+    bool lastEmpty = false;
     for (const QString& line : lines.mid(1)) {
         const QStringList f = line.split(u',');
         ASSERT_EQ(f.size(), 4) << line.toStdString();
+        const double t = f[0].toDouble();
+        if (t - last >= 1.0) {
+            ++jumps;
+            EXPECT_TRUE(lastEmpty) << line.toStdString() << "\n" << written.toStdString();
+        }
+        last = t;
+        lastEmpty = f[2].isEmpty() && f[3].isEmpty();
+        if (lastEmpty)
+            continue;
+        EXPECT_FALSE(f[2].isEmpty()) << line.toStdString();
         EXPECT_LT(std::abs(f[2].toInt() - f[3].toInt()), 100) << line.toStdString();
-        EXPECT_FALSE(f[2].isEmpty());
         speeds << f[2];
+        ++(jumps == 0 ? before : after);
     }
+    EXPECT_EQ(jumps, 1) << written.toStdString();
+    EXPECT_GE(before, 10);
+    EXPECT_GE(after, 5);
     speeds.removeDuplicates();
     EXPECT_GT(speeds.size(), 1) << "the values do not move";
     // Nothing is written after the stop.

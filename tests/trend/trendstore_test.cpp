@@ -1,5 +1,6 @@
 #include "trend/trendstore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -60,7 +61,7 @@ TEST(TrendStore, DropsTheOldestChunksAtTheCapacity) {
     EXPECT_LE(s.bytesPerSample(), 16.0);
 }
 
-TEST(TrendStore, ExtentMatchesEverySampleOfAnySpan) {
+TEST(TrendStore, ExtentAndSamplesMatchEverySampleOfAnySpan) {
     const TrendStore s = filled(3 * TrendStore::kChunkRows + 777);
     std::mt19937 rng(11);
     for (int k = 0; k < 200; ++k) {
@@ -76,6 +77,16 @@ TEST(TrendStore, ExtentMatchesEverySampleOfAnySpan) {
                 ASSERT_EQ(lo, blo) << t0 << ".." << t1 << " v" << v;
                 ASSERT_EQ(hi, bhi) << t0 << ".." << t1 << " v" << v;
             }
+            // The samples of the span, failed reads left out.
+            std::vector<double> times, values, btimes, bvalues;
+            s.samples(v, t0, t1, times, values);
+            for (size_t r = 0; r < s.rows(); ++r)
+                if (s.time(r) >= t0 && s.time(r) <= t1 && !std::isnan(s.value(r, v))) {
+                    btimes.push_back(s.time(r));
+                    bvalues.push_back(s.value(r, v));
+                }
+            ASSERT_EQ(times, btimes) << t0 << ".." << t1 << " v" << v;
+            ASSERT_EQ(values, bvalues) << t0 << ".." << t1 << " v" << v;
         }
     }
 }
@@ -83,26 +94,114 @@ TEST(TrendStore, ExtentMatchesEverySampleOfAnySpan) {
 TEST(TrendStore, DecimationKeepsEveryExtremeInFewPoints) {
     const TrendStore s = filled(200'000);
     QVector<double> x, y;
-    for (const auto& [t0, t1] : {std::pair{0.0, 20000.0}, {1234.5, 1300.0}, {5000.0, 5000.9}}) {
+    for (const auto& [t0, t1] : {std::pair{0.0, 20000.0},
+                                 {1234.5, 1300.0},
+                                 {5000.0, 5000.9},
+                                 {409.55, 17000.05},
+                                 {19000.0, 30000.0}}) {
         s.decimate(0, t0, t1, 500, x, y);
         EXPECT_LE(x.size(), 2 * 500 + 4);
-        double lo = 0, hi = 0, blo = 0, bhi = 0;
-        bool any = false;
-        bruteExtent(s, 0, t0, t1, blo, bhi, any);
-        ASSERT_TRUE(any);
-        lo = hi = y[0];
+        // The points are samples of the span and its neighbour on each side,
+        // so their extremes are exactly those of these samples.
+        size_t r0 = 0, r1 = 0;
+        while (r0 < s.rows() && s.time(r0) < t0)
+            ++r0;
+        while (r1 < s.rows() && s.time(r1) < t1)
+            ++r1;
+        r0 = r0 > 0 ? r0 - 1 : 0;
+        r1 = std::min(r1 + 1, s.rows());
+        double blo = INFINITY, bhi = -INFINITY;
+        for (size_t r = r0; r < r1; ++r) {
+            blo = std::min(blo, s.value(r, 0));
+            bhi = std::max(bhi, s.value(r, 0));
+        }
+        double lo = INFINITY, hi = -INFINITY;
         for (int i = 0; i < y.size(); ++i) {
-            if (x[i] < t0 || x[i] > t1)
-                continue; // the neighbours that run the line to the edges
             lo = std::min(lo, y[i]);
             hi = std::max(hi, y[i]);
             if (i > 0) {
                 ASSERT_LE(x[i - 1], x[i]);
             }
         }
-        EXPECT_LE(lo, blo);
-        EXPECT_GE(hi, bhi);
+        EXPECT_EQ(lo, blo) << t0 << ".." << t1;
+        EXPECT_EQ(hi, bhi) << t0 << ".." << t1;
     }
+}
+
+TEST(TrendStore, ATimeWithoutDataBreaksTheLineAtEveryZoom) {
+    // 10 samples a second for 1000 s, a row of NaN where the line went, 35 s
+    // without a tick, then 1000 s more; and a counter that failed once.
+    TrendStore s(2);
+    for (int i = 0; i < 10000; ++i)
+        s.append(i * 0.1, {5, i == 4321 ? nan : 1.0});
+    s.append(1000.05, {nan, nan});
+    for (int i = 0; i < 10000; ++i)
+        s.append(1035 + i * 0.1, {7, 1});
+    QVector<double> x, y;
+    for (const int columns : {3, 40, 333, 800, 5000, 30000}) {
+        s.decimate(0, 0, 2035, columns, x, y);
+        ASSERT_FALSE(x.empty());
+        // Between the last point before the gap and the first after it lies a NaN.
+        qsizetype before = -1, after = -1;
+        for (qsizetype i = 0; i < x.size(); ++i) {
+            if (x[i] < 1000.05 && !std::isnan(y[i]))
+                before = i;
+            if (after < 0 && x[i] >= 1035)
+                after = i;
+        }
+        ASSERT_GE(before, 0) << columns;
+        ASSERT_GT(after, before) << columns;
+        EXPECT_TRUE(std::any_of(y.begin() + before + 1, y.begin() + after,
+                                [](double v) { return std::isnan(v); }))
+            << columns << " columns";
+        EXPECT_EQ(y[after], 7);
+    }
+    // Neither a single failed read inside a column breaks the line.
+    s.decimate(1, 0, 999, 10, x, y);
+    EXPECT_TRUE(std::none_of(y.begin(), y.end(), [](double v) { return std::isnan(v); }));
+}
+
+TEST(TrendStore, ANewListKeepsTheHistoryOfTheVariablesThatStay) {
+    const size_t n = TrendStore::kChunkRows + 700;
+    TrendStore s = filled(n);
+    const TrendStore before = filled(n);
+    // The counter goes first, the sine second, a new variable third.
+    s.remap({1, 0, -1});
+    ASSERT_EQ(s.variables(), 3);
+    ASSERT_EQ(s.rows(), n);
+    for (size_t r = 0; r < n; r += 97) {
+        EXPECT_EQ(s.time(r), before.time(r));
+        EXPECT_TRUE(std::isnan(s.value(r, 2)));
+        for (int v = 0; v < 2; ++v) {
+            const double want = before.value(r, 1 - v);
+            if (std::isnan(want)) {
+                EXPECT_TRUE(std::isnan(s.value(r, v)));
+            } else {
+                EXPECT_EQ(s.value(r, v), want);
+            }
+        }
+    }
+    // The summaries went with their values.
+    double lo = 0, hi = 0, blo = 0, bhi = 0;
+    bool any = false;
+    ASSERT_TRUE(s.extent(1, 3.3, n * 0.1, lo, hi));
+    bruteExtent(before, 0, 3.3, n * 0.1, blo, bhi, any);
+    EXPECT_EQ(lo, blo);
+    EXPECT_EQ(hi, bhi);
+    EXPECT_FALSE(s.extent(2, 0, n * 0.1, lo, hi));
+    // Samples go on in the new layout; a name taken twice counts once.
+    s.append(n * 0.1, {1, 2, 3});
+    EXPECT_EQ(s.value(n, 2), 3);
+    s.remap({2, 2});
+    EXPECT_EQ(s.value(n, 0), 3);
+    EXPECT_TRUE(std::isnan(s.value(n, 1)));
+
+    // More variables in the same capacity: the oldest chunks go at once.
+    TrendStore c = filled(3 * TrendStore::kChunkRows, 3 * TrendStore::kChunkRows * 2);
+    c.remap({0, 1, -1, -1});
+    EXPECT_LE(c.rows() * 4, c.capacity());
+    EXPECT_EQ(c.rows() + c.dropped(), 3u * TrendStore::kChunkRows);
+    EXPECT_DOUBLE_EQ(c.lastTime(), (3 * TrendStore::kChunkRows - 1) * 0.1);
 }
 
 TEST(TrendStore, AFewSamplesAreDrawnAsTheyAreWithTheirGaps) {
