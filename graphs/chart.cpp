@@ -248,24 +248,31 @@ bool Chart::Impl::fitValueTitle() {
     return true;
 }
 
-// At the bottom the legend lines wrap into as many columns as fit the
-// chart's width, so that none is cut off.
+// The legend lines wrap, at the bottom into as many columns as fit the
+// chart's width, at the right into as many rows as fit its height, so that
+// none is cut off.
 void Chart::Impl::fitLegend() {
     QCPLegend* legend = plot->legend;
-    int columns = 0;
-    if (side == LegendSide::Bottom && legend->itemCount() > 0) {
-        int widest = 1;
-        for (int i = 0; i < legend->itemCount(); ++i)
+    const int count = legend->itemCount();
+    int wrap = 0;
+    if (count > 0) {
+        QSize largest(1, 1);
+        for (int i = 0; i < count; ++i)
             if (QCPAbstractLegendItem* item = legend->item(i))
-                widest = std::max(widest, item->minimumOuterSizeHint().width());
-        const QMargins m = legend->margins();
-        const int room = plot->viewport().width() - legendCell->margins().left() -
-                         legendCell->margins().right() - m.left() - m.right();
-        const int spacing = legend->columnSpacing();
-        columns = std::clamp((room + spacing) / (widest + spacing), 1, legend->itemCount());
+                largest = largest.expandedTo(item->minimumOuterSizeHint());
+        const QMargins m = legend->margins() + legendCell->margins();
+        if (side == LegendSide::Bottom) {
+            const int room = plot->viewport().width() - m.left() - m.right();
+            const int spacing = legend->columnSpacing();
+            wrap = std::clamp((room + spacing) / (largest.width() + spacing), 1, count);
+        } else {
+            const int room = plot->viewport().height() - m.top() - m.bottom();
+            const int spacing = legend->rowSpacing();
+            wrap = std::clamp((room + spacing) / (largest.height() + spacing), 1, count);
+        }
     }
-    if (legend->wrap() != columns) {
-        legend->setWrap(columns);
+    if (legend->wrap() != wrap) {
+        legend->setWrap(wrap);
         legend->setFillOrder(legend->fillOrder(), true);
     }
 }

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -79,10 +80,13 @@ void ChartMeasuring::addReference(const QVector<double>& x, const QVector<double
     g->setLineStyle(QCPGraph::lsStepLeft);
     g->setAntialiased(false);
     g->setName(title);
-    // References of the same curve share its colour; the pattern tells them apart.
+    // References of the same curve share its colour; the pattern tells them
+    // apart, and is the same for all curves of one reference.
     static const Qt::PenStyle kPatterns[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
                                              Qt::DashDotDotLine};
-    QPen pen(color, 1, kPatterns[references_.size() % std::size(kPatterns)]);
+    const auto same = std::count_if(references_.begin(), references_.end(),
+                                    [&](const QCPGraph* r) { return r->pen().color() == color; });
+    QPen pen(color, 1, kPatterns[static_cast<size_t>(same) % std::size(kPatterns)]);
     // Cosmetic pens take the raster engine's fast path for dashes.
     pen.setCosmetic(true);
     g->setPen(pen);

@@ -159,8 +159,8 @@ TEST_F(ChartTest, APlotOfNewPointsLeavesNoOldOnesAndKeepsTheReferences) {
     EXPECT_EQ(pixelsAt(chart, image, 4, Qt::blue), 0);
 }
 
-// At the bottom the legend lines wrap, so that no line is cut off.
-TEST_F(ChartTest, ABottomLegendWrapsItsLinesIntoTheChartsWidth) {
+// The legend lines wrap, so that no line is cut off.
+TEST_F(ChartTest, TheLegendWrapsItsLinesSoThatNoneIsCutOff) {
     chart.setMeasuring(true);
     chart.setLegendSide(Chart::LegendSide::Bottom);
     chart.setCurveData(0, {0, 10}, {1, 1});
@@ -184,6 +184,17 @@ TEST_F(ChartTest, ABottomLegendWrapsItsLinesIntoTheChartsWidth) {
     EXPECT_LT(right, chart.width() - 1);
     // Nine lines of some 200 pixels need three rows in 600 pixels.
     EXPECT_LT(chart.plotRect().height(), oneLine - 20);
+
+    // At the right of a short chart they wrap into a second column.
+    chart.resize(700, 300);
+    chart.setLegendSide(Chart::LegendSide::Right);
+    chart.replot();
+    chart.replot(); // the first one after a resize lays the plot out
+    const int oneColumn = chart.plotRect().width();
+    chart.resize(700, 150);
+    chart.replot();
+    chart.replot();
+    EXPECT_LT(chart.plotRect().width(), oneColumn - 100);
 }
 
 TEST_F(ChartTest, SettersDrawNothingAndEveryReplotDrawsOnce) {
