@@ -2,7 +2,8 @@
 // 16 curves of 200 points converted and the four charts replotted and
 // painted, offscreen) against the 10 ms recording tick; then the same plot
 // of a measuring window (engineering mode) with 8 references, against the
-// plain plot, and the figures of 16 curves between the cursors. Second, the
+// plain plot (the same extents again, and changing ones), and the figures of
+// 16 curves between the cursors. Second, the
 // recording's read-out (1800 bytes) against its wire time, with the
 // simulator emulating 115200 baud.
 //
@@ -85,9 +86,16 @@ int main(int argc, char** argv) {
     }
     app.processEvents();
 
-    const auto timePlots = [&](Tgrafikform& f, std::vector<double>& cpu,
-                               std::vector<double>& wall) {
+    // vary: every plot gets a new first sample, so that the value ranges
+    // change and the charts are drawn whole, references and all, as after a
+    // recording of other extents. Otherwise the same samples again, as after
+    // a recording of the same extents: only the curves are drawn again.
+    const auto timePlots = [&](Tgrafikform& f, std::vector<double>& cpu, std::vector<double>& wall,
+                               bool vary = false) {
         for (int i = 0; i < plots; ++i) {
+            if (vary)
+                for (int row = 0; row < 4; ++row)
+                    f.samples().rows[row][0] = (i % 2) * 65535.0;
             const double c0 = threadCpuUs();
             const double w0 = wallUs();
             f.plotgraphic();
@@ -97,10 +105,13 @@ int main(int argc, char** argv) {
         }
     };
     std::vector<double> cpu, wall, measuredCpu, measuredWall;
+    std::vector<double> wholeCpu, wholeWall, wholeMeasuredCpu, wholeMeasuredWall;
     // Interleaved, so that both see the same machine.
     for (int round = 0; round < 2; ++round) {
         timePlots(w, cpu, wall);
         timePlots(m, measuredCpu, measuredWall);
+        timePlots(w, wholeCpu, wholeWall, true);
+        timePlots(m, wholeMeasuredCpu, wholeMeasuredWall, true);
     }
     // The conversion alone, without the charts.
     std::vector<double> convertCpu;
@@ -130,6 +141,13 @@ int main(int argc, char** argv) {
     std::printf("  wall / 10 ms tick: %.1f%%  (target < %.0f%%) %s\n",
                 measuredWallUs / kTickUs * 100, kTargetShare * 100,
                 measuredWallUs < kTickUs * kTargetShare ? "met" : "NOT met");
+    const double wholeWallUs = median(wholeWall);
+    const double wholeMeasuredWallUs = median(wholeMeasuredWall);
+    std::printf("recordings of changing extents, every chart drawn whole: plain cpu %.0f us "
+                "wall %.0f us; with the references cpu %.0f us wall %.0f us (ratio %.2f, "
+                "%.1f%% of the tick)\n",
+                median(wholeCpu), wholeWallUs, median(wholeMeasuredCpu), wholeMeasuredWallUs,
+                wholeMeasuredWallUs / wholeWallUs, wholeMeasuredWallUs / kTickUs * 100);
 
     // All figures of 16 curves of 200 samples between the first and last sample.
     std::vector<std::vector<double>> ys(16, std::vector<double>(SampleBuffer::kPlotted));

@@ -83,4 +83,46 @@ QString markerText(double x, double y, bool hex) {
            yText;
 }
 
+namespace {
+
+std::vector<double> ticksFor(double lower, double upper, double increment, double minGap,
+                             const NextLabel& next) {
+    std::vector<double> ticks;
+    double v = lower;
+    // The rules only move upwards; stop when they don't, and never draw
+    // more labels than fit.
+    for (int index = 0; index < 1000; ++index) {
+        const double n = next(index, v, increment);
+        if (!std::isfinite(n) || (index > 0 && n <= v) || n > upper)
+            break;
+        v = n;
+        if (v < lower || (!ticks.empty() && v - ticks.back() < minGap))
+            continue;
+        ticks.push_back(v);
+    }
+    return ticks;
+}
+
+} // namespace
+
+std::vector<double> axisTicks(double lower, double upper, int count, double minGap,
+                              const NextLabel& next) {
+    constexpr int kWanted = 3;
+    // Each try lowers a power-of-ten step by one at most.
+    constexpr double kShrink = 3.1622776601683795;
+    double increment = (upper - lower) / std::max(1, count);
+    std::vector<double> best;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!(increment > 0) || !std::isfinite(increment))
+            break;
+        std::vector<double> ticks = ticksFor(lower, upper, increment, minGap, next);
+        if (ticks.size() > best.size())
+            best = std::move(ticks);
+        if (best.size() >= kWanted)
+            break;
+        increment /= kShrink;
+    }
+    return best;
+}
+
 } // namespace AxisLabels

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <vector>
 
 // Left-axis labels of the charts and the text of the value label.
 namespace AxisLabels {
@@ -19,5 +21,18 @@ QString decimalLabelText(double value);
 QString hexLabelText(double value);
 // Text of the value label for a point of a curve.
 QString markerText(double x, double y, bool hex);
+
+// A next-label rule: (label index, current label value, increment) to the
+// next label value.
+using NextLabel = std::function<double(int index, double value, double increment)>;
+
+// The label values of a value axis from lower to upper. The rule steps from
+// lower with the increment (upper - lower) / count; a label nearer than
+// minGap to the one kept below it is left out, though the rule still sees
+// it. Where that leaves fewer than three labels (a power of ten rounded up
+// past half the range leaves only 0), the rule is asked again with smaller
+// increments, and the attempt with the most labels wins.
+std::vector<double> axisTicks(double lower, double upper, int count, double minGap,
+                              const NextLabel& next);
 
 } // namespace AxisLabels

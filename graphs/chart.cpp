@@ -20,8 +20,8 @@ const QColor kCurveColors[Chart::kCurves] = {QColor(0xFF, 0x00, 0x00), QColor(0x
 
 constexpr int kValueLabelRoom = 76;
 
-// Left-axis labels: the ticker asks the window's rules for each next label
-// value and its text, in that order, label by label.
+// Left-axis labels: the ticker asks the window's rules for the label values,
+// then for their texts, in that order.
 class ValueTicker : public QCPAxisTicker {
   public:
     Chart::NextLabel next = [](int index, double value, double increment) {
@@ -32,34 +32,38 @@ class ValueTicker : public QCPAxisTicker {
 
     void generate(const QCPRange& range, const QLocale&, QChar, int, QVector<double>& ticks,
                   QVector<double>* subTicks, QVector<QString>* tickLabels) override {
-        ticks.clear();
+        ticks = values(range);
         if (subTicks)
             subTicks->clear();
-        if (tickLabels)
+        if (tickLabels) {
             tickLabels->clear();
-        const double increment = range.size() / std::max(1, tickCount());
-        if (!(increment > 0) || !std::isfinite(increment))
-            return;
+            for (double v : ticks)
+                tickLabels->append(text(v));
+        }
+    }
+
+    QVector<double> values(const QCPRange& range) const {
         // A label that would overlap the one below it in a short chart is
         // left out; the rules still see every label.
         double gap = 0;
         if (axis && axis->axisRect()->height() > 0)
             gap = range.size() * QFontMetricsF(axis->tickLabelFont()).height() /
                   axis->axisRect()->height();
-        double v = range.lower;
-        // The rules only move upwards; stop when they don't, and never draw
-        // more labels than fit.
-        for (int index = 0; index < 1000; ++index) {
-            const double n = next(index, v, increment);
-            if (!std::isfinite(n) || (index > 0 && n <= v) || n > range.upper)
-                break;
-            v = n;
-            if (v < range.lower || (!ticks.isEmpty() && v - ticks.last() < gap))
-                continue;
-            ticks.append(v);
-            if (tickLabels)
-                tickLabels->append(text(v));
-        }
+        const std::vector<double> v =
+            AxisLabels::axisTicks(range.lower, range.upper, tickCount(), gap, next);
+        return QVector<double>(v.begin(), v.end());
+    }
+
+    // The labels the next drawing of range would show are those drawn last.
+    bool unchanged(const QCPRange& range) const {
+        const QVector<double> v = values(range);
+        if (!axis || v != axis->tickVector())
+            return false;
+        const QVector<QString> drawn = axis->tickVectorLabels();
+        for (int i = 0; i < v.size(); ++i)
+            if (drawn.value(i) != text(v[i]))
+                return false;
+        return true;
     }
 };
 
@@ -144,8 +148,20 @@ struct Chart::Impl {
     QCustomPlot* plot = nullptr;
     std::array<QCPGraph*, kCurves> curves{};
     std::array<bool, kCurves> active{};
-    // The curves the legend lines stand for; rebuilt only when they change.
+    // The curves the legend lines stand for; rebuilt only when they or the
+    // references change.
     std::array<bool, kCurves> inLegend{};
+    bool legendDirty = true;
+    // The curves (and cursors) are drawn on a layer of their own, the
+    // references on another among those below it. While nothing else
+    // changes, a plot draws the curves' layer alone over the rest as last
+    // drawn.
+    QCPLayer* live = nullptr;
+    QCPLayer* referenceLayer = nullptr;
+    bool fullPending = true;
+    QSize drawnSize;
+    QCPRange drawnTime;
+    QCPRange drawnValue;
     QSharedPointer<ValueTicker> ticker;
     // Holds the legend and a spacer, so that the legend keeps its own size
     // beside or below the plot.
@@ -165,6 +181,10 @@ struct Chart::Impl {
 
     QCPAxisRect* rect() const { return plot->axisRect(); }
     bool fitValueTitle();
+    void fitLegend();
+    bool liveOnly() const;
+    // Counts the library's full drawings.
+    int fullDraws = 0;
     void placeLegend();
     void restoreRanges();
     int curveOf(const QCPAbstractPlottable* p) const {
@@ -228,6 +248,61 @@ bool Chart::Impl::fitValueTitle() {
     return true;
 }
 
+// The legend lines wrap, at the bottom into as many columns as fit the
+// chart's width, at the right into as many rows as fit its height, so that
+// none is cut off.
+void Chart::Impl::fitLegend() {
+    QCPLegend* legend = plot->legend;
+    const int count = legend->itemCount();
+    int wrap = 0;
+    if (count > 0) {
+        QSize largest(1, 1);
+        for (int i = 0; i < count; ++i)
+            if (QCPAbstractLegendItem* item = legend->item(i))
+                largest = largest.expandedTo(item->minimumOuterSizeHint());
+        const QMargins m = legend->margins() + legendCell->margins();
+        if (side == LegendSide::Bottom) {
+            const int room = plot->viewport().width() - m.left() - m.right();
+            const int spacing = legend->columnSpacing();
+            wrap = std::clamp((room + spacing) / (largest.width() + spacing), 1, count);
+        } else {
+            const int room = plot->viewport().height() - m.top() - m.bottom();
+            const int spacing = legend->rowSpacing();
+            wrap = std::clamp((room + spacing) / (largest.height() + spacing), 1, count);
+        }
+    }
+    if (legend->wrap() != wrap) {
+        legend->setWrap(wrap);
+        legend->setFillOrder(legend->fillOrder(), true);
+    }
+}
+
+bool Chart::Impl::liveOnly() const {
+    // A layer whose buffer is out of date (references added or removed) makes
+    // the library draw everything anyway.
+    return !fullPending && plot->viewport().size() == drawnSize &&
+           plot->xAxis->range() == drawnTime && plot->yAxis->range() == drawnValue &&
+           ticker->unchanged(plot->yAxis->range());
+}
+
+// Draws the curves' layer alone where nothing else changed, else all.
+void Chart::draw() {
+    if (d->liveOnly()) {
+        const int before = d->fullDraws;
+        d->live->replot();
+        // Unless the library drew everything after all, which said so.
+        if (d->fullDraws == before)
+            emit afterDraw();
+        return;
+    }
+    d->fitLegend();
+    d->fitValueTitle();
+    d->plot->replot();
+    // A new size shows only after the layout that the drawing did.
+    if (d->fitValueTitle())
+        d->plot->replot();
+}
+
 void Chart::Impl::restoreRanges() {
     plot->xAxis->setRange(homeTime);
     plot->yAxis->setRange(valueMin, valueMax);
@@ -262,6 +337,17 @@ Chart::Chart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
     // over the chart at every paint.
     p->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     p->setPlottingHint(QCP::phImmediateRefresh, false);
+    d->live = p->layer(QStringLiteral("main"));
+    p->addLayer(QStringLiteral("references"), d->live, QCustomPlot::limBelow);
+    d->referenceLayer = p->layer(QStringLiteral("references"));
+    // The curves on top, in a buffer of their own; everything else, the
+    // references among it, in one buffer below that is drawn only when it
+    // changes. Two buffers, not one per layer: each costs a blend at every
+    // paint. Curves and cursors are clipped to the plot rectangle, so drawing
+    // them last covers no axis label or legend.
+    p->moveLayer(d->live, p->layer(QStringLiteral("overlay")), QCustomPlot::limAbove);
+    d->live->setMode(QCPLayer::lmBuffered);
+    p->setCurrentLayer(d->live);
     p->setBackground(Qt::white);
     p->axisRect()->setBackground(Qt::white);
     p->xAxis->setLabel(QStringLiteral("time"));
@@ -277,7 +363,10 @@ Chart::Chart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
     // A fixed room for the value labels (about 40 pixels) and the axis title,
     // so that the time axes of stacked charts line up.
     p->axisRect()->setAutoMargins(QCP::msBottom);
-    p->axisRect()->setMargins(QMargins(kValueLabelRoom, 6, 4, 0));
+    // Above the plot, room for half a label: the library leaves out a label
+    // that would stick out of the chart, as one at the top of the range did.
+    const int top = std::max(6, QFontMetrics(p->yAxis->tickLabelFont()).height() / 2 + 2);
+    p->axisRect()->setMargins(QMargins(kValueLabelRoom, top, 4, 0));
 
     QFont legendFont(QStringLiteral("Courier New"));
     legendFont.setStyleHint(QFont::Monospace);
@@ -286,6 +375,8 @@ Chart::Chart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
     p->legend->setSelectedFont(legendFont);
     p->legend->setMargins(QMargins(5, 2, 5, 2));
     d->legendCell = new QCPLayoutGrid;
+    // Room for the legend's frame at the widget's edges.
+    d->legendCell->setMargins(QMargins(2, 2, 2, 2));
     d->legendSpacer = new QCPLayoutElement(p);
 
     for (int i = 0; i < kCurves; ++i) {
@@ -306,7 +397,14 @@ Chart::Chart(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
     p->setMouseTracking(true);
     p->installEventFilter(this);
 
-    connect(p, &QCustomPlot::afterReplot, this, &Chart::afterDraw);
+    connect(p, &QCustomPlot::afterReplot, this, [this] {
+        ++d->fullDraws;
+        d->fullPending = false;
+        d->drawnSize = d->plot->viewport().size();
+        d->drawnTime = d->plot->xAxis->range();
+        d->drawnValue = d->plot->yAxis->range();
+        emit afterDraw();
+    });
     connect(p->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
             [this](const QCPRange& r) {
                 if (!d->quietRanges)
@@ -358,8 +456,17 @@ void Chart::setCurveName(int curve, const QString& name) {
     d->curves.at(curve)->setObjectName(name);
 }
 
+QColor Chart::defaultColor(int curve) {
+    return kCurveColors[static_cast<size_t>(curve) % kCurves];
+}
+
+QColor Chart::curveColor(int curve) const {
+    return d->curves.at(curve)->pen().color();
+}
+
 void Chart::setCurveColor(int curve, const QColor& color) {
     d->curves.at(curve)->setPen(QPen(color, d->width));
+    d->fullPending = true;
 }
 
 void Chart::clearCurve(int curve) {
@@ -382,7 +489,10 @@ bool Chart::curveActive(int curve) const {
 }
 
 void Chart::setCurveTitle(int curve, const QString& title) {
-    d->curves.at(curve)->setName(title);
+    if (d->curves.at(curve)->name() == title)
+        return;
+    d->curves[curve]->setName(title);
+    d->fullPending = true;
 }
 
 QString Chart::curveTitle(int curve) const {
@@ -396,6 +506,7 @@ void Chart::setLineWidth(int width) {
         pen.setWidth(d->width);
         g->setPen(pen);
     }
+    d->fullPending = true;
 }
 
 int Chart::lineWidth() const {
@@ -419,12 +530,6 @@ bool Chart::valueExtent(double& min, double& max) const {
             min = std::min(min, r.lower);
             max = std::max(max, r.upper);
         }
-    }
-    double lo = 0, hi = 0;
-    if (d->measuring && d->measuring->referenceExtent(lo, hi)) {
-        min = any ? std::min(min, lo) : lo;
-        max = any ? std::max(max, hi) : hi;
-        any = true;
     }
     return any;
 }
@@ -451,7 +556,10 @@ double Chart::valueMax() const {
 }
 
 void Chart::setValueAxisTitle(const QString& title) {
+    if (d->plot->yAxis->label() == title)
+        return;
     d->plot->yAxis->setLabel(title);
+    d->fullPending = true;
 }
 
 QString Chart::valueAxisTitle() const {
@@ -479,6 +587,7 @@ void Chart::setLegendSide(LegendSide side) {
         return;
     d->side = side;
     d->placeLegend();
+    d->fullPending = true;
 }
 
 Chart::LegendSide Chart::legendSide() const {
@@ -490,6 +599,7 @@ void Chart::setLegendVisible(bool visible) {
         return;
     d->legendShown = visible;
     d->placeLegend();
+    d->fullPending = true;
 }
 
 bool Chart::legendVisible() const {
@@ -501,6 +611,7 @@ void Chart::setValueLabels(NextLabel next, LabelText text) {
         return;
     d->ticker->next = std::move(next);
     d->ticker->text = std::move(text);
+    d->fullPending = true;
 }
 
 QStringList Chart::valueAxisLabels() const {
@@ -512,6 +623,15 @@ QStringList Chart::valueAxisLabels() const {
         if (axis->range().contains(ticks[i]))
             shown << labels[i];
     return shown;
+}
+
+QStringList Chart::legendTitles() const {
+    QStringList titles;
+    const QCPLegend* legend = d->plot->legend;
+    for (int i = 0; i < legend->itemCount(); ++i)
+        if (auto* line = qobject_cast<QCPPlottableLegendItem*>(legend->item(i)))
+            titles << line->plottable()->name();
+    return titles;
 }
 
 QRect Chart::plotRect() const {
@@ -526,13 +646,20 @@ QPoint Chart::pointToPixel(double x, double y) const {
 
 void Chart::replot() {
     d->replotQueued = false;
-    // One legend line per shown curve, in curve order.
-    if (d->inLegend != d->active) {
+    // One legend line per shown curve, in curve order, then one per named
+    // reference.
+    if (d->inLegend != d->active || d->legendDirty) {
         d->plot->legend->clearItems();
         for (int i = 0; i < kCurves; ++i)
             if (d->active[i])
                 d->plot->legend->addItem(new LegendLine(d->plot->legend, d->curves[i]));
+        if (d->measuring)
+            for (QCPGraph* g : d->measuring->references())
+                if (!g->name().isEmpty())
+                    d->plot->legend->addItem(new LegendLine(d->plot->legend, g));
         d->inLegend = d->active;
+        d->legendDirty = false;
+        d->fullPending = true;
     }
     // The time axis follows the points; this is also the range a double
     // click brings back.
@@ -556,15 +683,11 @@ void Chart::replot() {
     d->quietRanges = true;
     d->restoreRanges();
     d->quietRanges = false;
-    d->fitValueTitle();
-    d->plot->replot();
-    // A new size shows only after the layout that the drawing did.
-    if (d->fitValueTitle())
-        d->plot->replot();
+    draw();
 }
 
 void Chart::redraw() {
-    d->plot->replot();
+    draw();
 }
 
 void Chart::setMeasuring(bool on) {
@@ -574,6 +697,7 @@ void Chart::setMeasuring(bool on) {
         d->measuring = std::make_unique<ChartMeasuring>(d->plot, [this] { resetZoom(); });
     else
         d->measuring.reset();
+    d->legendDirty = true;
 }
 
 bool Chart::isMeasuring() const {
@@ -601,14 +725,19 @@ std::optional<double> Chart::cursorTime(int which) const {
     return d->measuring ? d->measuring->cursorTime(which) : std::nullopt;
 }
 
-void Chart::addReference(const QVector<double>& x, const QVector<double>& y, int curve) {
-    if (d->measuring)
-        d->measuring->addReference(x, y, d->curves.at(curve)->pen().color());
+void Chart::addReference(const QVector<double>& x, const QVector<double>& y, int curve,
+                         const QString& title) {
+    if (!d->measuring)
+        return;
+    d->measuring->addReference(x, y, d->curves.at(curve)->pen().color(), title, d->referenceLayer);
+    d->legendDirty = true;
 }
 
 void Chart::clearReferences() {
-    if (d->measuring)
-        d->measuring->clearReferences();
+    if (!d->measuring || d->measuring->referenceCount() == 0)
+        return;
+    d->measuring->clearReferences();
+    d->legendDirty = true;
 }
 
 int Chart::referenceCount() const {

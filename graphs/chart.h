@@ -27,6 +27,9 @@ class Chart : public QWidget {
     // given by the window ("Stairs" + curve + chart).
     void setCurveName(int curve, const QString& name);
     void setCurveColor(int curve, const QColor& color);
+    QColor curveColor(int curve) const;
+    // Curve 0..3: red, green, navy, fuchsia.
+    static QColor defaultColor(int curve);
     void clearCurve(int curve);
     void setCurveData(int curve, const QVector<double>& x, const QVector<double>& y);
     void setCurveActive(int curve, bool active);
@@ -37,10 +40,11 @@ class Chart : public QWidget {
     int lineWidth() const;
 
     // Largest and smallest y of the active curves; false when none has points.
+    // References don't count: the axes stay on the live curves.
     bool valueExtent(double& min, double& max) const;
     void setValueRange(double min, double max);
-    // The value range of the curves and references, with 5 % room above and
-    // below (a flat line gets room of its own).
+    // The value range of the curves, with 5 % room above and below (a flat
+    // line gets room of its own).
     void fitValueRange();
     double valueMin() const;
     double valueMax() const;
@@ -68,12 +72,16 @@ class Chart : public QWidget {
     void setValueLabels(NextLabel next, LabelText text);
     // Texts of the value-axis labels as last drawn (for tests and screen readers).
     QStringList valueAxisLabels() const;
+    // The legend's lines as last drawn, curves first, then references.
+    QStringList legendTitles() const;
 
     // The plot rectangle in widget coordinates.
     QRect plotRect() const;
     // Maps a point of curve data to widget coordinates (for tests).
     QPoint pointToPixel(double x, double y) const;
 
+    // While only the curves' points changed since the last drawing (the same
+    // ranges, labels, legend and size), only the curves are drawn again.
     void replot();
     // Draws again without changing the ranges (cursors, references).
     void redraw();
@@ -90,8 +98,11 @@ class Chart : public QWidget {
     void setTimeRange(double min, double max);
     void setCursorTime(int which, std::optional<double> time);
     std::optional<double> cursorTime(int which) const;
-    // A dashed curve in the colour of the given curve; valueExtent counts it.
-    void addReference(const QVector<double>& x, const QVector<double>& y, int curve);
+    // A dashed curve in the colour of the given curve, drawn on a layer of
+    // its own that is drawn again only when the references or the axes
+    // change. A title gives it a legend line.
+    void addReference(const QVector<double>& x, const QVector<double>& y, int curve,
+                      const QString& title = {});
     void clearReferences();
     int referenceCount() const;
 
@@ -115,4 +126,5 @@ class Chart : public QWidget {
   private:
     struct Impl;
     std::unique_ptr<Impl> d;
+    void draw();
 };

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -72,11 +73,20 @@ std::optional<double> ChartMeasuring::cursorTime(int which) const {
 }
 
 void ChartMeasuring::addReference(const QVector<double>& x, const QVector<double>& y,
-                                  const QColor& color) {
+                                  const QColor& color, const QString& title, QCPLayer* layer) {
     QCPGraph* g = plot_->addGraph();
+    if (layer)
+        g->setLayer(layer);
     g->setLineStyle(QCPGraph::lsStepLeft);
     g->setAntialiased(false);
-    QPen pen(color, 1, Qt::DashLine);
+    g->setName(title);
+    // References of the same curve share its colour; the pattern tells them
+    // apart, and is the same for all curves of one reference.
+    static const Qt::PenStyle kPatterns[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                             Qt::DashDotDotLine};
+    const auto same = std::count_if(references_.begin(), references_.end(),
+                                    [&](const QCPGraph* r) { return r->pen().color() == color; });
+    QPen pen(color, 1, kPatterns[static_cast<size_t>(same) % std::size(kPatterns)]);
     // Cosmetic pens take the raster engine's fast path for dashes.
     pen.setCosmetic(true);
     g->setPen(pen);
@@ -90,20 +100,6 @@ void ChartMeasuring::clearReferences() {
     for (QCPGraph* g : references_)
         plot_->removeGraph(g);
     references_.clear();
-}
-
-bool ChartMeasuring::referenceExtent(double& min, double& max) const {
-    bool any = false;
-    for (const QCPGraph* g : references_) {
-        bool found = false;
-        const QCPRange r = g->data()->valueRange(found);
-        if (!found)
-            continue;
-        min = any ? std::min(min, r.lower) : r.lower;
-        max = any ? std::max(max, r.upper) : r.upper;
-        any = true;
-    }
-    return any;
 }
 
 void ChartMeasuring::zoomValues(double factor, double center) {

@@ -21,11 +21,13 @@ class ChartMeasuring {
     void setCursorTime(int which, std::optional<double> time);
     std::optional<double> cursorTime(int which) const;
 
-    void addReference(const QVector<double>& x, const QVector<double>& y, const QColor& color);
+    // Dashed on layer, each in a dash pattern of its own; the title is the
+    // curve's name for the legend.
+    void addReference(const QVector<double>& x, const QVector<double>& y, const QColor& color,
+                      const QString& title, QCPLayer* layer);
     void clearReferences();
     int referenceCount() const { return static_cast<int>(references_.size()); }
-    // Smallest and largest value of the references; false when there are none.
-    bool referenceExtent(double& min, double& max) const;
+    const std::vector<QCPGraph*>& references() const { return references_; }
 
     // Called for every event of the plot before the library sees it; true
     // when it is taken. cursorDragged reports a cursor the user moves.

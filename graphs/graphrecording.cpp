@@ -48,3 +48,11 @@ GraphRecording::Tick GraphRecording::tick(int32_t handle, SampleBuffer& samples)
     }
     return Tick::Retrying;
 }
+
+bool GraphRecording::cancel() {
+    if (!waiting())
+        return false;
+    running_ = false;
+    caption_ = QStringLiteral("Start");
+    return true;
+}

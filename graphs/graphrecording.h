@@ -31,8 +31,13 @@ class GraphRecording {
     // looked at) and starts waiting. A time base of 0 becomes 1.
     void start(int32_t handle, GraphSettings& settings);
     Tick tick(int32_t handle, SampleBuffer& samples);
+    // Stops waiting for the ready byte; the samples stay as they are. False
+    // when nothing was waiting (idle, or the samples are being read).
+    bool cancel();
 
     bool running() const { return running_; }
+    // Started, and the controller has not yet reported the samples ready.
+    bool waiting() const { return running_ && state_ == 0; }
     int32_t state() const { return state_; }
     // Caption of the menu-bar item "&Start".
     const QString& caption() const { return caption_; }

@@ -178,6 +178,19 @@ QString MeasurePanel::tableText() const {
     return Measure::tableText(names, figures());
 }
 
+QList<QStringList> MeasurePanel::shownTable() const {
+    QList<QStringList> rows;
+    rows << (QStringList{QString()} + names_);
+    const QStringList figureNames = Measure::figureNames();
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        QStringList row{figureNames.value(r)};
+        for (int c = 0; c < table_->columnCount(); ++c)
+            row << (table_->item(r, c) ? table_->item(r, c)->text() : QString());
+        rows << row;
+    }
+    return rows;
+}
+
 void MeasurePanel::copyClick() {
     QApplication::clipboard()->setText(tableText());
 }

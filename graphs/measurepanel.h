@@ -47,6 +47,9 @@ class MeasurePanel : public QWidget {
     QTableWidget* table() const { return table_; }
     // The table as tab-separated text with '.' decimals, as Copy puts it.
     QString tableText() const;
+    // The table as shown: the column heads (after an empty corner), then a
+    // row per figure with its name.
+    QList<QStringList> shownTable() const;
     const std::vector<Curve>& curves() const { return curves_; }
 
     // For a window that draws fewer points than it keeps: the figures of

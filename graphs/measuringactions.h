@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/errorreport.h"
+#include "graphs/chartpicture.h"
 #include "graphs/graphfile.h"
 #include "graphs/measurepanel.h"
 
@@ -17,14 +18,25 @@ namespace MeasuringActions {
 
 constexpr int kMaxReferences = 8;
 
+struct ReferenceFile {
+    QString path;
+    GraphFile::GraphData data;
+};
+
 // Asks for a graph data file to overlay and reads it; none when the window
 // has its references already or the dialog was cancelled. Throws ZorlError
 // for a file that is not a graph data file.
-std::optional<GraphFile::GraphData> askReference(const QString& folder, int references);
+std::optional<ReferenceFile> askReference(const QString& folder, int references);
+// A reference curve's legend line: "name (file)".
+QString referenceTitle(const QString& name, const QString& path);
+// Empty when the reference records the same channels 1..3 (by name, letter
+// case aside); else a line that says which it records instead.
+QString otherVariables(const GraphFile::GraphData& reference, const QString& path,
+                       const std::array<QString, 16>& names);
 // Asks for a file and writes the curves as CSV.
 void exportCsv(const QString& folder, const std::vector<MeasurePanel::Curve>& curves);
-// Asks for a file and writes the widget as PNG, PDF or SVG.
-void exportPicture(const QString& folder, QWidget* widget);
+// Asks for a file and writes the widget as PNG, PDF or SVG, with the caption.
+void exportPicture(const QString& folder, QWidget* widget, const PictureCaption& caption);
 
 // The entries of the chart menu (and of a recording window's "&File" menu),
 // wired to the window's handlers, each through the general error report.

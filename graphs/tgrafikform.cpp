@@ -115,7 +115,12 @@ void Tgrafikform::buildMenus() {
 
     startItem_ = mainMenu1_->addAction(QStringLiteral("&Start"));
     startItem_->setObjectName(QStringLiteral("start"));
-    connect(startItem_, &QAction::triggered, this, &Tgrafikform::startclick);
+    connect(startItem_, &QAction::triggered, this, [this] {
+        if (shell_.engineering() && recording_.waiting())
+            cancelclick();
+        else
+            startclick();
+    });
 }
 
 void Tgrafikform::buildChartMenu() {
@@ -350,8 +355,22 @@ void Tgrafikform::applyViewOptions() {
         chart->setLineWidth(options_.lineWidth());
 }
 
+GraphSettings Tgrafikform::plotted() const {
+    GraphSettings shown = settings_;
+    if (recorded_) {
+        shown.zuord.varname = recorded_->zuord.varname;
+        shown.timeBase = recorded_->timeBase;
+        shown.triggerLevel = recorded_->triggerLevel;
+        shown.triggerFlags = recorded_->triggerFlags;
+        shown.channelAddress = recorded_->channelAddress;
+    }
+    return shown;
+}
+
 void Tgrafikform::plotgraphic() {
-    const PlotConversion::PlotResult plot = PlotConversion::plotgraphic(settings_, samples_);
+    GraphSettings shown = plotted();
+    const PlotConversion::PlotResult plot = PlotConversion::plotgraphic(shown, samples_);
+    settings_.zuord.vartypitemindex = shown.zuord.vartypitemindex;
     for (int k = 0; k < 4; ++k) {
         Chart* chart = charts_[k];
         const auto& p = plot[k];
@@ -367,17 +386,17 @@ void Tgrafikform::plotgraphic() {
     }
     plotReferences();
     if (panel_) {
-        std::vector<MeasurePanel::Curve> shown;
+        std::vector<MeasurePanel::Curve> curves;
         for (int k = 0; k < 4; ++k) {
             if (!plot[k].shown)
                 continue;
             for (int c = 0; c < 4; ++c)
                 if (plot[k].curves[c].active)
-                    shown.push_back({settings_.zuord.varname[k * 4 + c], k + 1, plot[k].curves[c].x,
-                                     plot[k].curves[c].y});
+                    curves.push_back({shown.zuord.varname[k * 4 + c], k + 1, plot[k].curves[c].x,
+                                      plot[k].curves[c].y});
         }
         // The charts draw the cursors with the plot.
-        panel_->setCurves(shown, false);
+        panel_->setCurves(curves, false);
     }
     showStatus();
     arrangecharts();
@@ -386,6 +405,10 @@ void Tgrafikform::plotgraphic() {
 void Tgrafikform::plotReferences() {
     if (!panel_)
         return;
+    // References change rarely; a recording alone leaves them drawn.
+    if (referencesDrawn_ == settings_)
+        return;
+    referencesDrawn_ = settings_;
     for (Chart* chart : charts_)
         chart->clearReferences();
     for (const Reference& r : references_) {
@@ -397,8 +420,11 @@ void Tgrafikform::plotReferences() {
         for (int k = 0; k < 4; ++k)
             for (int c = 0; c < 4; ++c)
                 // A reference file holds no trigger variable (row 3).
-                if (plot[k].curves[c].active && settings.zuord.varitemindex[k * 4 + c] < 3)
-                    charts_[k]->addReference(plot[k].curves[c].x, plot[k].curves[c].y, c);
+                if (const int row = settings.zuord.varitemindex[k * 4 + c];
+                    plot[k].curves[c].active && row < 3)
+                    charts_[k]->addReference(
+                        plot[k].curves[c].x, plot[k].curves[c].y, c,
+                        MeasuringActions::referenceTitle(r.names[row], r.path));
     }
 }
 
@@ -414,7 +440,7 @@ void Tgrafikform::arrangecharts() {
         if (charts_[k]->valueExtent(lo, hi))
             in.extent[k] = std::pair{lo, hi};
     }
-    const ChartLayout::Arrangement a = ChartLayout::arrangecharts(settings_, options_, in);
+    const ChartLayout::Arrangement a = ChartLayout::arrangecharts(plotted(), options_, in);
     for (int k = 0; k < 4; ++k) {
         if (!a[k].shown)
             continue;
@@ -435,7 +461,8 @@ void Tgrafikform::arrangecharts() {
 // --- recording -----------------------------------------------------------------------
 
 void Tgrafikform::showCaption() {
-    startItem_->setText(recording_.caption());
+    const bool cancellable = shell_.engineering() && recording_.waiting();
+    startItem_->setText(cancellable ? QStringLiteral("Cancel") : recording_.caption());
 }
 
 void Tgrafikform::startclick() {
@@ -448,6 +475,7 @@ void Tgrafikform::startclick() {
 
 void Tgrafikform::grafikstartclick() {
     recording_.start(shell_.portHandle(), settings_);
+    starting_ = settings_;
     showCaption();
     showStatus();
     timer1_->start();
@@ -458,8 +486,17 @@ void Tgrafikform::Timer1event() {
     if (!recording_.running())
         timer1_->stop();
     showCaption();
-    if (tick == GraphRecording::Tick::Plot)
+    if (tick == GraphRecording::Tick::Plot) {
+        recorded_ = starting_;
+        recordedTime_ = QDateTime::currentDateTime();
         plotgraphic();
+    }
+}
+
+void Tgrafikform::cancelclick() {
+    if (recording_.cancel())
+        timer1_->stop();
+    showCaption();
 }
 
 // --- menu entries ----------------------------------------------------------------------
@@ -593,7 +630,7 @@ void Tgrafikform::GraphikdateninDateiabspeichernClick() {
                 return;
         }
         TextFile::writeLines(file,
-                             GraphFile::dataLines(file, shell_.plugCode(), settings_, samples_));
+                             GraphFile::dataLines(file, shell_.plugCode(), plotted(), samples_));
     });
 }
 
@@ -616,21 +653,32 @@ void Tgrafikform::GraphikdatenausDateilesenClick() {
         settings_.timeBase = data.settings.timeBase;
         for (int n = 0; n < 4; ++n)
             settings_.zuord.varname[n] = data.settings.zuord.varname[n];
+        // The file's samples go with the names they are read under now.
+        recorded_.reset();
         plotgraphic();
     });
 }
 
 void Tgrafikform::addReferenceClick() {
-    const auto data =
+    const auto file =
         MeasuringActions::askReference(windowFolder_, static_cast<int>(references_.size()));
-    if (!data)
+    if (!file)
         return;
-    references_.push_back({data->samples, data->settings.timeBase});
+    const GraphFile::GraphData& data = file->data;
+    references_.push_back(
+        {data.samples, data.settings.timeBase, file->path, data.settings.zuord.varname});
+    referencesDrawn_.reset();
+    const QString other =
+        MeasuringActions::otherVariables(data, file->path, plotted().zuord.varname);
+    if (!other.isEmpty())
+        statusBar1_->setPanelText(6, other);
     plotgraphic();
 }
 
 void Tgrafikform::clearReferencesClick() {
     references_.clear();
+    referencesDrawn_.reset();
+    statusBar1_->setPanelText(6, QString());
     plotgraphic();
 }
 
@@ -639,7 +687,14 @@ void Tgrafikform::exportCsvClick() {
 }
 
 void Tgrafikform::exportPictureClick() {
-    MeasuringActions::exportPicture(windowFolder_, chartArea_);
+    PictureCaption caption;
+    caption.title = windowTitle();
+    if (recordedTime_.isValid())
+        caption.subtitle = QStringLiteral("recorded ") +
+                           recordedTime_.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (panel_->isVisible())
+        caption.table = panel_->shownTable();
+    MeasuringActions::exportPicture(windowFolder_, chartArea_, caption);
 }
 
 void Tgrafikform::resetZoomClick() {

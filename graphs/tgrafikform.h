@@ -7,8 +7,10 @@
 #include "graphs/graphviewoptions.h"
 #include "graphs/samplebuffer.h"
 
+#include <QDateTime>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <vector>
 
 class Chart;
@@ -75,6 +77,9 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     void formcaptionclick();
     void grafikinitclick();
     void startclick();
+    // Engineering mode: the menu-bar item reads "Cancel" while a recording
+    // waits for its trigger; this stops the wait and keeps the samples.
+    void cancelclick();
     void Timer1event();
     // Chart menu.
     void grafikinitmclick();
@@ -117,6 +122,9 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     void plotReferences();
     // Status panels 0 to 4 from the settings in force.
     void showStatus();
+    // The settings as the shown samples were recorded: what the recording
+    // that brought them sent, with the charts and conversions in force.
+    GraphSettings plotted() const;
     void cancelSettingsDialog();
 
     Shell& shell_;
@@ -130,6 +138,11 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     GraphViewOptions options_;
     SampleBuffer samples_;
     GraphRecording recording_;
+    // What the samples were recorded under (names, time base, trigger and
+    // addresses): taken at a start, in force once its samples arrive. None
+    // while the window shows no recording of its own.
+    GraphSettings starting_;
+    std::optional<GraphSettings> recorded_;
 
     QMenuBar* mainMenu1_ = nullptr;
     QAction* startItem_ = nullptr;
@@ -145,6 +158,12 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     struct Reference {
         SampleBuffer samples;
         int32_t timeBase = 0;
+        QString path;
+        std::array<QString, 16> names;
     };
     std::vector<Reference> references_;
+    // The settings the references were last drawn through; none when they
+    // are to be drawn again.
+    std::optional<GraphSettings> referencesDrawn_;
+    QDateTime recordedTime_;
 };

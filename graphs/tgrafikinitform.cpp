@@ -4,6 +4,7 @@
 #include "common/inttext.h"
 #include "common/shell.h"
 #include "common/widgets.h"
+#include "graphs/triggerhint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,7 +87,6 @@ Tgrafikinitform::Tgrafikinitform(Shell& shell, QWidget* parent) : QDialog(parent
     setFont(boldFont());
     build();
     resize(479, 568);
-    FormCreate();
 }
 
 Tgrafikinitform::~Tgrafikinitform() = default;
@@ -265,6 +265,14 @@ void Tgrafikinitform::build() {
             staticText(triggerLevel_, QStringLiteral("StaticText10"), "Description type", 80);
         grid->addWidget(staticText9_, 2, 0);
         grid->addWidget(staticText10_, 2, 1);
+        // The level in the trigger variable's units.
+        levelMeaning_ = named(new QLabel(triggerLevel_), QStringLiteral("LevelMeaning"),
+                              QStringLiteral("Trigger level meaning"));
+        levelMeaning_->setToolTip(
+            QStringLiteral("The level is the raw word the controller compares; this is what it "
+                           "means with the trigger variable's scaling value."));
+        grid->addWidget(levelMeaning_, 3, 0, 1, 2);
+        connect(edit1_, &QLineEdit::textChanged, this, &Tgrafikinitform::showTriggerHint);
     }
     r6->addWidget(triggerLevel_, 1, 1);
     layout->addWidget(g6);
@@ -337,6 +345,7 @@ void Tgrafikinitform::exchange(QWidget* window, GraphSettings& settings, int32_t
         const int32_t t = settings.vartyp[k];
         typeBoxes_[k]->setCurrentIndex(t >= 0 && t < typeBoxes_[k]->count() ? t : -1);
     }
+    triggerScaling_ = TriggerHint::catalogScaling(shell_.catalog(), z.varname[3]);
 
     // Modal to the graphic window (and so to the main window that owns it
     // and to the other working windows), not to the list windows: those
@@ -397,10 +406,6 @@ void Tgrafikinitform::cancelExchange(QWidget* window) {
     setParent(home_, homeFlags_);
 }
 
-void Tgrafikinitform::FormCreate() {
-    firstShow_ = true;
-}
-
 void Tgrafikinitform::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
@@ -413,11 +418,7 @@ void Tgrafikinitform::FormShow() {
     variablenliste1_->setEnabled(lists);
     zuvarlist1_->setEnabled(lists);
     spezlist1_->setEnabled(lists);
-    if (firstShow_) {
-        staticText9_->setText(QStringLiteral("1000.0"));
-        staticText10_->setText(QStringLiteral("N"));
-        firstShow_ = false;
-    }
+    showTriggerHint();
     for (int k = 0; k < 4; ++k)
         visibleBoxes_[k]->setChecked(zuord_.koordenable[k]);
     for (int k = 1; k <= 4; ++k) {
@@ -512,6 +513,19 @@ void Tgrafikinitform::nameBoxDragDrop(int position, const DragSource& source) {
         return;
     nameBox(position)->setText(dragged->name);
     addressBox(position)->setText(dragged->address);
+    if (position == 4) {
+        // The register list has no scaling values of its own.
+        const bool registers = source.controlKind == QLatin1String("ValueListEditor");
+        triggerScaling_ = registers ? std::nullopt : std::optional<QString>(dragged->scaling);
+        showTriggerHint();
+    }
+}
+
+void Tgrafikinitform::showTriggerHint() {
+    const TriggerHint::Texts t = TriggerHint::texts(triggerScaling_, edit1_->text());
+    staticText9_->setText(t.scaling);
+    staticText10_->setText(t.type);
+    levelMeaning_->setText(t.meaning);
 }
 
 bool Tgrafikinitform::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -60,7 +61,6 @@ class Tgrafikinitform : public QDialog {
     QLabel* addressBox(int position) const;
 
     // Handlers.
-    void FormCreate();
     void FormShow();
     void FormClose();
     void RadioGroup1Click();
@@ -87,9 +87,15 @@ class Tgrafikinitform : public QDialog {
     void build();
     QCheckBox* variableBox(int chart, int position) const;
 
+    // Scaling value, description type and meaning of the trigger level
+    // from the trigger variable and Edit1.
+    void showTriggerHint();
+
     Shell& shell_;
-    bool firstShow_ = false;
     TZuord zuord_;
+    // The trigger variable's scaling text from the list it came from; none
+    // when no list gives one.
+    std::optional<QString> triggerScaling_;
     int32_t startRequest_ = 0;
     // The running exchange: the dialog's parent before it, and whether it
     // was cancelled.
@@ -121,4 +127,5 @@ class Tgrafikinitform : public QDialog {
     QLineEdit* edit1_ = nullptr;
     QLabel* staticText9_ = nullptr;
     QLabel* staticText10_ = nullptr;
+    QLabel* levelMeaning_ = nullptr;
 };

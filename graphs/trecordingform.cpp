@@ -4,16 +4,19 @@
 #include "graphs/measuringactions.h"
 #include "graphs/plotconversion.h"
 
+#include <QCloseEvent>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <cmath>
 
 Trecordingform::Trecordingform(const QString& path, const GraphFile::GraphData& data,
                                QWidget* parent)
-    : QMainWindow(parent), folder_(QFileInfo(path).absolutePath()), data_(data),
-      curves_(RecordingView::curves(data)) {
+    : QMainWindow(parent), path_(QFileInfo(path).absoluteFilePath()),
+      folder_(QFileInfo(path).absolutePath()), data_(data), curves_(RecordingView::curves(data)) {
     setObjectName(QStringLiteral("recordingform"));
     setWindowTitle(QFileInfo(path).fileName());
     setAttribute(Qt::WA_DeleteOnClose);
@@ -76,6 +79,8 @@ void Trecordingform::plot() {
         chart->setCurveName(0, QStringLiteral("Stairs1%1").arg(c + 1));
         if (const auto title = PlotConversion::axisTitle(data_.settings.vartyp[c]))
             chart->setValueAxisTitle(*title);
+        // Each channel in a colour of its own, as in a graphic window's chart.
+        chart->setCurveColor(0, Chart::defaultColor(c));
     }
     fitValueRanges();
 }
@@ -93,15 +98,22 @@ void Trecordingform::resetZoomClick() {
 }
 
 void Trecordingform::addReferenceClick() {
-    const auto data = MeasuringActions::askReference(folder_, references_);
-    if (!data)
+    const auto file = MeasuringActions::askReference(folder_, references_);
+    if (!file)
         return;
-    // Drawn in this recording's conversions, so that the curves compare.
-    const auto reference = RecordingView::curves(*data, data_.settings);
+    // Drawn in this recording's conversions, so that the curves compare; the
+    // axes stay on this recording.
+    const auto reference = RecordingView::curves(file->data, data_.settings);
     for (int c = 0; c < kCharts; ++c)
-        charts_[c]->addReference(reference[c].x, reference[c].y, 0);
+        charts_[c]->addReference(reference[c].x, reference[c].y, 0,
+                                 MeasuringActions::referenceTitle(reference[c].name, file->path));
     ++references_;
-    fitValueRanges();
+    const QString other =
+        MeasuringActions::otherVariables(file->data, file->path, data_.settings.zuord.varname);
+    if (!other.isEmpty())
+        statusBar()->showMessage(other);
+    for (Chart* chart : charts_)
+        chart->replot();
     panel_->setCurves(panelCurves());
 }
 
@@ -109,7 +121,9 @@ void Trecordingform::clearReferencesClick() {
     for (Chart* chart : charts_)
         chart->clearReferences();
     references_ = 0;
-    fitValueRanges();
+    statusBar()->clearMessage();
+    for (Chart* chart : charts_)
+        chart->replot();
     panel_->setCurves(panelCurves());
 }
 
@@ -117,6 +131,25 @@ void Trecordingform::exportCsvClick() {
     MeasuringActions::exportCsv(folder_, panelCurves());
 }
 
+PictureCaption Trecordingform::pictureCaption() const {
+    PictureCaption caption;
+    caption.title = QFileInfo(path_).fileName();
+    const QFileInfo info(path_);
+    caption.subtitle = path_;
+    if (info.exists())
+        caption.subtitle += QStringLiteral(", saved ") +
+                            info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (panel_->isVisible())
+        caption.table = panel_->shownTable();
+    return caption;
+}
+
 void Trecordingform::exportPictureClick() {
-    MeasuringActions::exportPicture(folder_, chartArea_);
+    MeasuringActions::exportPicture(folder_, chartArea_, pictureCaption());
+}
+
+void Trecordingform::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
 }

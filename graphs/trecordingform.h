@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphs/chartpicture.h"
 #include "graphs/graphfile.h"
 #include "graphs/measurepanel.h"
 #include "graphs/recordingview.h"
@@ -26,6 +27,14 @@ class Trecordingform : public QMainWindow {
     Chart* chart(int c) const { return charts_.at(c); } // 0..2
     MeasurePanel* panel() const { return panel_; }
     QMenu* chartMenu() const { return chartMenu_; }
+    // What an exported picture says: the file's name, its path and time, and
+    // the figures.
+    PictureCaption pictureCaption() const;
+
+  signals:
+    // The window has closed (it is deleted next): a program started with
+    // only recordings ends with the last.
+    void closed();
 
   public slots:
     void addReferenceClick();
@@ -34,7 +43,11 @@ class Trecordingform : public QMainWindow {
     void exportPictureClick();
     void resetZoomClick();
 
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
+    QString path_;
     QString folder_;
     GraphFile::GraphData data_;
     std::vector<RecordingView::Curve> curves_;

@@ -35,6 +35,49 @@ TEST(AxisLabels, DecimalNextLabel) {
             << c.index << " " << c.value << " " << c.increment;
 }
 
+// Type D charts of signals around 0: a range of 16,640 (the fitted range of
+// +-8000) gave an increment of 3,328 and steps of 10,000, so only "0".
+TEST(AxisLabels, EveryRangeGetsAtLeastThreeLabels) {
+    const NextLabel decimal = [](int index, double value, double increment) {
+        return nextDecimalLabel(index, value, increment);
+    };
+    struct Case {
+        double lower, upper, gap;
+        std::vector<double> ticks;
+    } cases[] = {
+        {-8320,
+         8320,
+         0,
+         {-8000, -7000, -6000, -5000, -4000, -3000, -2000, -1000, 0, 1000, 2000, 3000, 4000, 5000,
+          6000, 7000, 8000}},
+        // A short chart keeps the labels apart.
+        {-8320, 8320, 2500, {-8000, -5000, -2000, 1000, 4000, 7000}},
+        {0,
+         16640,
+         0,
+         {0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000, 12000, 13000,
+          14000, 15000, 16000}},
+        // Enough labels at the first try: left as they were.
+        {-34078, 34077, 0, {-30000, -20000, -10000, 0, 10000, 20000, 30000}},
+        {-1.04, 1.04, 0, {-1, 0, 1}},
+        {-0.0104, 0.0104, 0, {-0.01, 0, 0.01}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> ticks = axisTicks(c.lower, c.upper, 5, c.gap, decimal);
+        ASSERT_EQ(ticks.size(), c.ticks.size()) << c.lower << " " << c.upper;
+        for (size_t i = 0; i < ticks.size(); ++i)
+            EXPECT_NEAR(ticks[i], c.ticks[i], 1e-9) << c.lower << " " << c.upper << " " << i;
+    }
+    // The hexadecimal rule keeps its multiples of 512 for an increment of 300.
+    const NextLabel hex = [](int, double value, double increment) {
+        return nextHexLabel(value, increment);
+    };
+    EXPECT_EQ(axisTicks(-10, 1490, 5, 0, hex), (std::vector<double>{0, 512, 1024}));
+    // Empty and broken ranges give no labels.
+    EXPECT_TRUE(axisTicks(5, 5, 5, 0, decimal).empty());
+    EXPECT_TRUE(axisTicks(0, std::nan(""), 5, 0, decimal).empty());
+}
+
 TEST(AxisLabels, Texts) {
     EXPECT_EQ(hexLabelText(1024), "0400h");
     EXPECT_EQ(hexLabelText(0), "0000h");

@@ -116,6 +116,87 @@ TEST_F(ChartTest, TheLegendTakesItsRoomBesideOrBelowThePlot) {
     EXPECT_EQ(chart.plotRect(), right);
 }
 
+// Pixels of colour along the row of value y between times 1 and 9.
+int pixelsAt(const Chart& chart, const QImage& image, double y, const QColor& colour) {
+    const QPoint from = chart.pointToPixel(1, y);
+    const QPoint to = chart.pointToPixel(9, y);
+    int n = 0;
+    for (int x = from.x(); x <= to.x(); ++x)
+        for (int dy = -1; dy <= 1; ++dy)
+            n += image.pixelColor(x, from.y() + dy) == colour;
+    return n;
+}
+
+// A plot of new points in the same ranges draws only the curves again; what
+// lies below them (references, axes) must still be there, and the old
+// points gone. A change of range draws everything at the new scale.
+TEST_F(ChartTest, APlotOfNewPointsLeavesNoOldOnesAndKeepsTheReferences) {
+    chart.setMeasuring(true);
+    chart.setCurveColor(0, Qt::red);
+    chart.setCurveColor(1, Qt::blue);
+    chart.setCurveTitle(0, "live");
+    chart.setCurveData(0, {0, 10}, {1, 1});
+    chart.setCurveActive(0, true);
+    chart.addReference({0, 10}, {2, 2}, 1, "ref");
+    chart.setValueRange(0, 4);
+    chart.replot();
+    QSignalSpy draws(&chart, &Chart::afterDraw);
+    chart.setCurveData(0, {0, 10}, {3, 3});
+    chart.replot();
+    EXPECT_EQ(draws.count(), 1);
+    QImage image = chart.grab().toImage();
+    EXPECT_GT(pixelsAt(chart, image, 3, Qt::red), 50);
+    EXPECT_EQ(pixelsAt(chart, image, 1, Qt::red), 0);
+    EXPECT_GT(pixelsAt(chart, image, 2, Qt::blue), 20); // dashed
+    EXPECT_EQ(chart.legendTitles(), (QStringList{"live", "ref"}));
+
+    chart.setValueRange(0, 8);
+    chart.replot();
+    image = chart.grab().toImage();
+    EXPECT_GT(pixelsAt(chart, image, 3, Qt::red), 50);
+    EXPECT_GT(pixelsAt(chart, image, 2, Qt::blue), 20);
+    // Where y = 2 was drawn in the range 0..4 (y = 4 now) nothing is left.
+    EXPECT_EQ(pixelsAt(chart, image, 4, Qt::blue), 0);
+}
+
+// The legend lines wrap, so that no line is cut off.
+TEST_F(ChartTest, TheLegendWrapsItsLinesSoThatNoneIsCutOff) {
+    chart.setMeasuring(true);
+    chart.setLegendSide(Chart::LegendSide::Bottom);
+    chart.setCurveData(0, {0, 10}, {1, 1});
+    chart.setCurveActive(0, true);
+    chart.setCurveTitle(0, "u_zwischenkreis");
+    chart.replot();
+    const int oneLine = chart.plotRect().height();
+    for (int k = 0; k < 8; ++k)
+        chart.addReference({0, 10}, {1, 2}, 0, QString("u_zwischenkreis (ref%1.gda)").arg(k));
+    chart.replot();
+    const QImage image = chart.grab().toImage();
+    // The legend's frame (black) stands inside the widget on both sides.
+    int left = -1, right = -1;
+    for (int row = chart.plotRect().bottom() + 20; row < chart.height(); ++row)
+        for (int x = 0; x < chart.width(); ++x)
+            if (image.pixelColor(x, row) == Qt::black) {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_GT(left, 0);
+    EXPECT_LT(right, chart.width() - 1);
+    // Nine lines of some 200 pixels need three rows in 600 pixels.
+    EXPECT_LT(chart.plotRect().height(), oneLine - 20);
+
+    // At the right of a short chart they wrap into a second column.
+    chart.resize(700, 300);
+    chart.setLegendSide(Chart::LegendSide::Right);
+    chart.replot();
+    chart.replot(); // the first one after a resize lays the plot out
+    const int oneColumn = chart.plotRect().width();
+    chart.resize(700, 150);
+    chart.replot();
+    chart.replot();
+    EXPECT_LT(chart.plotRect().width(), oneColumn - 100);
+}
+
 TEST_F(ChartTest, SettersDrawNothingAndEveryReplotDrawsOnce) {
     QSignalSpy draws(&chart, &Chart::afterDraw);
     chart.setCurveData(0, {0, 1}, {1, 2});
@@ -205,6 +286,23 @@ TEST_F(ChartTest, AShortChartLeavesOutLabelsThatWouldOverlap) {
         EXPECT_GE(apart, chart.fontMetrics().height() - 1) << label.toStdString();
         last = v;
     }
+}
+
+// The library leaves out a label that would stick out of the chart: the
+// one at the top of a range (1000 of +-1007) was missing.
+TEST_F(ChartTest, ALabelAtTheTopOfTheRangeIsDrawn) {
+    chart.setCurveData(0, {0, 10}, {-915.436, 915.436});
+    chart.setCurveActive(0, true);
+    chart.fitValueRange();
+    chart.replot();
+    ASSERT_EQ(chart.valueAxisLabels(), (QStringList{"-1.000", "0", "1.000"}));
+    const QImage image = chart.grab().toImage();
+    const int y = chart.pointToPixel(0, 1000).y();
+    int ink = 0;
+    for (int x = 20; x < chart.plotRect().left() - 4; ++x)
+        for (int dy = -3; dy <= 3; ++dy)
+            ink += image.pixelColor(x, y + dy).lightness() < 128;
+    EXPECT_GT(ink, 10);
 }
 
 TEST_F(ChartTest, TheValueAxisTitleFitsTheChartsHeight) {

@@ -148,19 +148,18 @@ TEST_F(MeasuredChart, ACursorIsDraggedWhereItIsGrabbedAndOnlyThere) {
     EXPECT_NE(ranges().t0, before.t0);
 }
 
-TEST_F(MeasuredChart, ReferencesCountInTheValueExtentUntilCleared) {
+// A reference of other extents once rescaled the chart and squashed the
+// live curves: the axes stay on them.
+TEST_F(MeasuredChart, ReferencesLeaveTheValueExtentToTheLiveCurves) {
     chart.addReference({0, 50}, {-7, 12}, 0);
     chart.addReference({0, 50}, {1, 2}, 0);
     EXPECT_EQ(chart.referenceCount(), 2);
     double lo = 0, hi = 0;
     ASSERT_TRUE(chart.valueExtent(lo, hi));
-    EXPECT_EQ(lo, -7);
-    EXPECT_EQ(hi, 12);
-    chart.clearReferences();
-    EXPECT_EQ(chart.referenceCount(), 0);
-    ASSERT_TRUE(chart.valueExtent(lo, hi));
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 5);
+    chart.clearReferences();
+    EXPECT_EQ(chart.referenceCount(), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "../catalogs/qtprinters.h"
 #include "common/errorreport.h"
+#include "common/panelstatusbar.h"
 #include "common/scripteddialogs.h"
 #include "common/textfile.h"
 #include "graphs/chart.h"
@@ -144,13 +145,24 @@ TEST_F(GraphMeasuring, ReferencesFollowThePlotAndAreClearedAndExportsWrite) {
     for (int k = 0; k < 9; ++k)
         w->addReferenceClick();
     EXPECT_EQ(dialogs.lastText(), "At most 8 references.");
-    // Chart 1 shows rows 0 and 1: two dashed curves per reference.
+    // Chart 1 shows rows 0 and 1: two dashed curves per reference, each with
+    // a legend line of the reference's name and file.
     EXPECT_EQ(w->chart(1)->referenceCount(), 16);
-    EXPECT_GE(w->chart(1)->valueMax(), 300);
+    const QStringList legend = w->chart(1)->legendTitles();
+    ASSERT_EQ(legend.size(), 18);
+    EXPECT_EQ(legend[2], "a (ref.gda)");
+    EXPECT_EQ(legend[3], "b (ref.gda)");
+    // The axes stay on the window's own curves (the ramps up to 39.9).
+    EXPECT_LT(w->chart(1)->valueMax(), 300);
+    // The window's curves are var1..var4: the reference records others.
+    EXPECT_EQ(w->statusBar()->panelText(6), "ref.gda records other variables: a, b, c "
+                                            "(here: var1, var2, var3)");
     w->grafikzeichnenclick(); // "Grafic plot" draws them again, not twice
     EXPECT_EQ(w->chart(1)->referenceCount(), 16);
     w->clearReferencesClick();
     EXPECT_EQ(w->chart(1)->referenceCount(), 0);
+    EXPECT_EQ(w->chart(1)->legendTitles().size(), 2);
+    EXPECT_EQ(w->statusBar()->panelText(6), "");
 
     const QString csv = shell.project + "out.csv";
     dialogs.answerSaveFile(csv);

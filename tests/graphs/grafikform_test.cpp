@@ -622,6 +622,89 @@ TEST_F(GrafikformSimTest, AReadFailingOnceStillPlotsTwiceLeavesTheCurves) {
     EXPECT_EQ(extent(w->chart(1)), recorded);
 }
 
+// "Grafic started" could stay for minutes with no way out.
+TEST_F(GrafikformSimTest, EngineeringModeCancelsARecordingThatWaitsForItsTrigger) {
+    shell.engineeringMode = true;
+    // Manual mode: trig (0) never reaches the level 0x1234.
+    auto w = recordingWindow();
+    const auto before = extent(w->chart(1));
+    w->startItem()->trigger();
+    EXPECT_EQ(w->startItem()->text(), "Cancel");
+    QTest::qWait(60);
+    EXPECT_TRUE(w->recording().running());
+    EXPECT_EQ(w->recording().state(), 0);
+    EXPECT_EQ(w->startItem()->text(), "Cancel");
+    sim.clearLog();
+    w->startItem()->trigger();
+    EXPECT_EQ(w->startItem()->text(), "Start");
+    EXPECT_FALSE(w->timer1()->isActive());
+    EXPECT_FALSE(w->recording().running());
+    QTest::qWait(30);
+    EXPECT_TRUE(sim.log().empty()); // no more ready queries
+    EXPECT_EQ(extent(w->chart(1)), before);
+    EXPECT_DOUBLE_EQ(w->samples().rows[0][10], 1.0); // the ramps stay
+
+    // "Start" starts again, and a recording that arrives plots as ever.
+    w->settings().triggerFlags = 0;
+    w->startItem()->trigger();
+    EXPECT_TRUE(w->timer1()->isActive());
+    ASSERT_TRUE(waitForCaption(*w, "Start"));
+    EXPECT_EQ(w->samples().rows[0][199], 65535.0);
+}
+
+TEST_F(GrafikformSimTest, OutsideEngineeringModeTheItemRestartsTheWait) {
+    auto w = recordingWindow();
+    w->startItem()->trigger();
+    EXPECT_EQ(w->startItem()->text(), "Grafic started");
+    sim.clearLog();
+    w->startItem()->trigger();
+    EXPECT_EQ(w->startItem()->text(), "Grafic started");
+    EXPECT_TRUE(w->timer1()->isActive());
+    const Bytes log = sim.log();
+    ASSERT_GE(log.size(), 1u);
+    EXPECT_EQ(log[0], 0x0B); // the trigger settings sent again
+}
+
+// A new name in the settings dialog was drawn over the old samples.
+TEST_F(GrafikformSimTest, OldSamplesKeepTheNamesAndTimeBaseTheyWereRecordedUnder) {
+    Tgrafikinitform dialog(shell);
+    shell.graphDialog = &dialog;
+    auto w = recordingWindow();
+    w->settings().triggerFlags = 0;
+    w->startItem()->trigger();
+    ASSERT_TRUE(waitForCaption(*w, "Start"));
+    EXPECT_EQ(w->chart(1)->curveTitle(0).trimmed(), "ch1");
+    // trig becomes channel 1 and the time base 10; the dialog plots.
+    dialog.runModal = [](Tgrafikinitform& d) {
+        d.show();
+        d.nameBoxDragDrop(1, DragSource{"varlistform", "StringGrid", {"7", "00106", "trig"}});
+        auto* timeBase = d.findChild<QComboBox*>("ComboBox1");
+        timeBase->setCurrentIndex(timeBase->findText("10"));
+        d.Button5Click();
+    };
+    w->grafikinitclick();
+    EXPECT_EQ(w->settings().zuord.varname[0], "trig");
+    EXPECT_EQ(w->settings().timeBase, 10);
+    for (int k : {1, 2, 3})
+        EXPECT_EQ(w->chart(k)->curveTitle(0).trimmed(), "ch1") << k;
+    EXPECT_EQ(w->chart(1)->timeMax(), 398.0);
+    EXPECT_EQ(w->measurePanel(), nullptr);
+    // The export describes the samples as they were recorded.
+    const QString gda = dir.filePath("old.gda");
+    dialogs.answerSaveFile(gda);
+    w->GraphikdateninDateiabspeichernClick();
+    const QStringList lines = TextFile::readLines(gda);
+    ASSERT_GT(lines.size(), 7);
+    EXPECT_EQ(lines[2], "Zeitbasis = 2");
+    EXPECT_EQ(lines[6], "0100\tch1\t32768\t");
+
+    // The next recording is drawn under the new settings.
+    w->startItem()->trigger();
+    ASSERT_TRUE(waitForCaption(*w, "Start"));
+    EXPECT_EQ(w->chart(1)->curveTitle(0).trimmed(), "trig");
+    EXPECT_EQ(w->chart(1)->timeMax(), 1990.0);
+}
+
 TEST_F(GrafikformSimTest, SettingsDialogStartsTheRecordingItConfigured) {
     Tgrafikinitform dialog(shell);
     shell.graphDialog = &dialog;

@@ -161,6 +161,14 @@ TEST_F(GraphRecordingTest, NoPortKeepsWaitingAndARestartBeginsAgain) {
         EXPECT_EQ(recording.tick(0, samples), Tick::Waiting);
     EXPECT_EQ(recording.caption(), "Grafic started");
     EXPECT_TRUE(recording.running());
+    // A wait can be cancelled; an idle run has nothing to cancel.
+    EXPECT_TRUE(recording.waiting());
+    EXPECT_TRUE(recording.cancel());
+    EXPECT_FALSE(recording.running());
+    EXPECT_EQ(recording.caption(), "Start");
+    EXPECT_FALSE(recording.cancel());
+    EXPECT_EQ(recording.tick(0, samples), Tick::Idle);
+    expectRamps();
 
     settings.timeBase = 2;
     recording.start(handle, settings);

@@ -133,8 +133,10 @@ TEST_F(InitFormTest, ANewWindowOpensWithItsSettingsAndCloseStoresTimeBaseOne) {
             EXPECT_EQ(dialog.addressBox(1)->text(), "00000");
             EXPECT_EQ(dialog.nameBox(1)->text(), "var1");
             EXPECT_EQ(dialog.nameBox(4)->text(), "var4");
-            EXPECT_EQ(find<QLabel>("StaticText9")->text(), "1000.0");
-            EXPECT_EQ(find<QLabel>("StaticText10")->text(), "N");
+            // var4 is in no list: no scaling value, the level is the raw word.
+            EXPECT_EQ(find<QLabel>("StaticText9")->text(), "-");
+            EXPECT_EQ(find<QLabel>("StaticText10")->text(), "-");
+            EXPECT_EQ(find<QLabel>("LevelMeaning")->text(), "= 0 raw");
             EXPECT_TRUE(find<QRadioButton>("RadioGroup1Automatic")->isChecked());
             EXPECT_FALSE(find<QGroupBox>("RadioGroup2")->isVisible());
             EXPECT_FALSE(find<QGroupBox>("GroupBox7")->isVisible());
@@ -159,6 +161,53 @@ TEST_F(InitFormTest, ANewWindowOpensWithItsSettingsAndCloseStoresTimeBaseOne) {
     want.timeBase = 1;
     EXPECT_EQ(s.zuord, want.zuord);
     EXPECT_EQ(dialog.parentWidget(), nullptr); // the window's child only while open
+}
+
+// The texts beside the level once stood fixed at "1000.0" and "N", whatever
+// the trigger variable; a user took the level for rpm.
+TEST_F(InitFormTest, TheTriggerLevelShowsTheTriggerVariablesScalingAndWhatTheLevelMeans) {
+    shell.catalogLines = {"n_ist=00120;3000"};
+    GraphSettings s = freshWindow();
+    for (int k = 0; k < 4; ++k)
+        s.zuord.varname[k * 4 + 3] = "n_ist";
+    s.triggerFlags = GraphSettings::kManualMode;
+    s.triggerLevel = 6000;
+    const auto texts = [&] {
+        return QStringList{find<QLabel>("StaticText9")->text(),
+                           find<QLabel>("StaticText10")->text(),
+                           find<QLabel>("LevelMeaning")->text()};
+    };
+    exchange(
+        s,
+        [&] {
+            EXPECT_EQ(texts(), (QStringList{"3000", "N", "= 549,32"}));
+            find<QLineEdit>("Edit1")->setText("-3000");
+            EXPECT_EQ(texts(), (QStringList{"3000", "N", "= -274,66"}));
+            // From the additional variable list: that row's scaling value.
+            dialog.nameBoxDragDrop(
+                4, DragSource{"zuvarlistform", "StringGrid", {"00122", "n_ist", "1", "f", "0,5"}});
+            EXPECT_EQ(texts(), (QStringList{"0,5", "N", "= -0,045776"}));
+            // A register has none.
+            dialog.nameBoxDragDrop(
+                4, DragSource{"spezvarlistform", "ValueListEditor", {"ADRES0", "0F0"}});
+            EXPECT_EQ(texts(), (QStringList{"-", "-", "= -3000 raw"}));
+            find<QLineEdit>("Edit1")->setText("fast");
+            EXPECT_EQ(texts(), (QStringList{"-", "-", "-"}));
+            find<QLineEdit>("Edit1")->setText("-3000");
+        },
+        [&] { button(7)->click(); });
+    // The level stays the raw integer.
+    EXPECT_EQ(s.triggerLevel, -3000);
+    EXPECT_EQ(s.zuord.varname[3], "ADRES0");
+
+    // The next window's trigger variable is unknown: nothing stays of the last.
+    GraphSettings other = freshWindow();
+    exchange(
+        other,
+        [&] {
+            EXPECT_EQ(texts(), (QStringList{"-", "-", "= 0 raw"}));
+        },
+        [&] { button(7)->click(); });
 }
 
 TEST_F(InitFormTest, EditedSettingsComeBackAndUnreadableTextsFallBack) {

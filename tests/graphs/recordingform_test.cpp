@@ -11,8 +11,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,14 +140,24 @@ TEST_F(RecordingWindow, ReferencesOverlayEveryChartUpToEightAndClear) {
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(window->chart(c)->referenceCount(), 8);
     EXPECT_EQ(dialogs.lastText(), "At most 8 references.");
-    // Drawn in this window's conversions: raw 2000 is 200 by "N".
-    EXPECT_GE(window->chart(0)->valueMax(), 200);
+    // Each reference has a legend line, after the live curve's.
+    const QStringList legend = window->chart(1)->legendTitles();
+    ASSERT_EQ(legend.size(), 9);
+    EXPECT_EQ(legend[0], "ramp");
+    EXPECT_EQ(legend[8], "ramp (ref.gda)");
+    // Drawn in this window's conversions (raw 2000 is 200 by "N"), and the
+    // axes stay on the live recording, which peaks at 100.
+    const double liveMax = window->chart(0)->valueMax();
+    EXPECT_LT(liveMax, 200);
+    // The same variables: nothing to say.
+    EXPECT_EQ(window->statusBar()->currentMessage(), "");
     // The table is for the live curves.
     EXPECT_EQ(cell(Measure::Max, 0), "100");
 
     window->clearReferencesClick();
     EXPECT_EQ(window->chart(0)->referenceCount(), 0);
-    EXPECT_LT(window->chart(0)->valueMax(), 200);
+    EXPECT_EQ(window->chart(0)->valueMax(), liveMax);
+    EXPECT_EQ(window->chart(1)->legendTitles(), QStringList{"ramp"});
 
     // A damaged reference changes nothing and says which line.
     QStringList lines = TextFile::readLines(ref);
@@ -154,6 +167,54 @@ TEST_F(RecordingWindow, ReferencesOverlayEveryChartUpToEightAndClear) {
     EXPECT_FALSE(guarded([this] { window->addReferenceClick(); }));
     EXPECT_TRUE(dialogs.lastText().contains("line 21")) << dialogs.lastText().toStdString();
     EXPECT_EQ(window->chart(0)->referenceCount(), 0);
+}
+
+TEST_F(RecordingWindow, EachChannelHasAColourAndAReferenceOfOtherVariablesIsNamed) {
+    const QColor colours[] = {Qt::red, QColor(0x00, 0x80, 0x00), QColor(0x00, 0x00, 0x80)};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(window->chart(c)->curveColor(0), colours[c]) << c;
+    GraphFile::GraphData other = step(3000);
+    other.settings.zuord.varname[1] = "current";
+    dialogs.answerOpenFile(saveGda("other.gda", other));
+    window->addReferenceClick();
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              "other.gda records other variables: speed, current, minus "
+              "(here: speed, ramp, minus)");
+    EXPECT_EQ(window->chart(1)->legendTitles(), (QStringList{"ramp", "current (other.gda)"}));
+    EXPECT_LT(window->chart(0)->valueMax(), 200); // 300 in the reference
+    window->clearReferencesClick();
+    EXPECT_EQ(window->statusBar()->currentMessage(), "");
+}
+
+TEST_F(RecordingWindow, ThePictureNamesTheFileAndHoldsTheFigures) {
+    const PictureCaption caption = window->pictureCaption();
+    EXPECT_EQ(caption.title, "step.gda");
+    EXPECT_TRUE(caption.subtitle.startsWith(QFileInfo(path).absoluteFilePath()));
+    ASSERT_EQ(caption.table.size(), 1 + Measure::FigureCount);
+    EXPECT_EQ(caption.table[0], (QStringList{"", "speed", "ramp", "minus"}));
+    EXPECT_EQ(caption.table[1 + Measure::Max], (QStringList{"max", "100", "199", "-1"}));
+
+    // The picture holds them: an SVG keeps its texts.
+    const QString svg = dir.filePath("p.svg");
+    dialogs.answerSaveFile(svg);
+    window->exportPictureClick();
+    const QString text = QString::fromUtf8(TextFile::readBytes(svg));
+    for (const char* shown : {"step.gda", "rise time", "1,6", "minus"})
+        EXPECT_TRUE(text.contains(shown)) << shown;
+    // A PNG is as wide as the charts and taller by the caption and the table.
+    const QString png = dir.filePath("p.png");
+    dialogs.answerSaveFile(png);
+    window->exportPictureClick();
+    const QImage image(png);
+    const QWidget* charts = window->chart(0)->parentWidget();
+    EXPECT_EQ(image.width(), charts->width());
+    EXPECT_GT(image.height(), charts->height() + 15 * window->fontMetrics().height());
+}
+
+TEST_F(RecordingWindow, ClosingSaysSo) {
+    QSignalSpy closed(window, &Trecordingform::closed);
+    window->close();
+    EXPECT_EQ(closed.count(), 1);
 }
 
 TEST_F(RecordingWindow, ExportsWriteCsvAndPicturesAndRefuseWhatTheyCannot) {
