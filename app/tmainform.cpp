@@ -299,6 +299,9 @@ void Tmainform::openproject1Click() {
         applyKeys();
         project_.setFolder(ProjectKeys::folderOf(fileName));
         setRecentCaption();
+        // As "Recent project" does: the windows look names up in the register
+        // list at the first connection, whether or not its window was shown.
+        LoadSpezList();
         ui_.Button1->setEnabled(true);
         showProjectFolder(true);
         loadProjectWindows();

@@ -261,6 +261,15 @@ void Tanzeigeform::ResolveAddresses() {
         throw;
     }
     applyCells(g);
+    // A name that neither list knows leaves its row without an address and
+    // so without a value; say so at the name rather than show an empty row.
+    StringGrid::Batch batch(stringgrid1_);
+    for (int r = 1; r < g.rowCount() && r < stringgrid1_->rowCount(); ++r) {
+        const bool unknown =
+            !g.cell(roles_.variable, r).isEmpty() && g.cell(roles_.address, r).isEmpty();
+        stringgrid1_->setCellNote(roles_.variable, r,
+                                  unknown ? QStringLiteral("unknown variable") : QString());
+    }
 }
 
 void Tanzeigeform::ReadValues() {
