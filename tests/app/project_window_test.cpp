@@ -167,6 +167,26 @@ TEST_F(Project, UnreadableProjectFileLeavesKeysEmpty) {
     EXPECT_TRUE(ui().openproject1->isEnabled());
 }
 
+TEST_F(Project, OpenProjectStartsInTheLastProjectsFolderElseTheStartFolder) {
+    struct Case {
+        QString recent;
+        QString folder;
+    };
+    const Case cases[] = {
+        {QString(), startFolder()},
+        {projectFolder() + QStringLiteral("zorl_mon.prj"), projectFolder()},
+        {QStringLiteral("/kestro-gone/zorl_mon.prj"), startFolder()},
+    };
+    for (const Case& c : cases) {
+        setRecent(c.recent);
+        dialogs->clear();
+        main().openproject1Click(); // cancelled
+        ASSERT_EQ(dialogs->shown().size(), 1) << c.recent.toStdString();
+        EXPECT_EQ(dialogs->shown().first().initialFolder, c.folder) << c.recent.toStdString();
+        EXPECT_EQ(dialogs->shown().first().proposedName, QStringLiteral("zorl_mon.prj"));
+    }
+}
+
 TEST_F(Project, RecentProjectOpensTheRegistryProject) {
     writeFile(projectFolder() + "regs.txt", {"#Group=", "REGA=10"});
     writeProject({"comxerror=0", "spezfuncname=regs.txt"}, {"anzform=1"}, {"x=1"});
@@ -175,6 +195,7 @@ TEST_F(Project, RecentProjectOpensTheRegistryProject) {
     forms = std::make_unique<ProgramForms>();
     main().show();
     EXPECT_EQ(ui().recentproject1->text(), QStringLiteral("Recent project - ") + projectFolder());
+    EXPECT_TRUE(ui().recentproject1->isEnabled());
 
     main().recentproject1Click();
     EXPECT_TRUE(ui().errorwithbeep1->isChecked());
