@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <signal.h>
 #include <unistd.h>
 
@@ -37,6 +39,38 @@ pid_t readPid(const std::string& lockPath) {
         ++p;
     return digits && *p == '\0' ? static_cast<pid_t>(pid) : 0;
 }
+
+void unlinkIfOurs(const std::string& lockPath) {
+    if (readPid(lockPath) == ::getpid())
+        ::unlink(lockPath.c_str());
+}
+
+// The lock files this process wrote and has not removed yet. Port objects
+// live as long as the process, so a port still open when it ends would leave
+// its file behind; the process's end removes them.
+class Owned {
+  public:
+    static Owned& instance() {
+        static Owned owned;
+        return owned;
+    }
+    void add(const std::string& path) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        paths_.insert(path);
+    }
+    void erase(const std::string& path) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        paths_.erase(path);
+    }
+    ~Owned() {
+        for (const std::string& path : paths_)
+            unlinkIfOurs(path);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::set<std::string> paths_;
+};
 
 bool alive(pid_t pid) {
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
@@ -74,8 +108,11 @@ std::string pathFor(const std::string& folder, const std::string& device) {
 }
 
 bool create(const std::string& lockPath) {
-    if (writeNew(lockPath))
+    Owned& owned = Owned::instance();
+    if (writeNew(lockPath)) {
+        owned.add(lockPath);
         return true;
+    }
     if (errno != EEXIST)
         return false;
     const pid_t pid = readPid(lockPath);
@@ -83,12 +120,15 @@ bool create(const std::string& lockPath) {
         return false;
     // Stale: its process has gone, or it names none.
     ::unlink(lockPath.c_str());
-    return writeNew(lockPath);
+    if (!writeNew(lockPath))
+        return false;
+    owned.add(lockPath);
+    return true;
 }
 
 void remove(const std::string& lockPath) {
-    if (readPid(lockPath) == ::getpid())
-        ::unlink(lockPath.c_str());
+    Owned::instance().erase(lockPath);
+    unlinkIfOurs(lockPath);
 }
 
 pid_t holder(const std::string& lockPath) {

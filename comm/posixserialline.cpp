@@ -80,6 +80,11 @@ tcflag_t sizeBits(uint8_t byteSize) {
 
 PosixSerialLine::PosixSerialLine(std::string lockFolder) : lockFolder_(std::move(lockFolder)) {}
 
+PosixSerialLine::~PosixSerialLine() {
+    if (!lockPath_.empty())
+        lockfile::remove(lockPath_);
+}
+
 std::string PosixSerialLine::devicePath(const char* name) {
     if (name == nullptr || name[0] == '\0')
         return {};

@@ -14,6 +14,8 @@ class PosixSerialLine : public SerialLine {
   public:
     // lockFolder: where the UUCP lock files of the ports are kept.
     explicit PosixSerialLine(std::string lockFolder = lockfile::kDefaultFolder);
+    // Leaves no lock file behind for a port object that goes while open.
+    ~PosixSerialLine() override;
 
     // "comN" (any letter case) is the device in the environment variable
     // KESTRO_COMN if that is set, else /dev/ttyS(N-1); a name beginning with
