@@ -36,7 +36,9 @@ std::optional<Complist::Window> Complist::parseSection(const QStringList& sectio
     // The name runs from the second character up to the ";"; a ";" in first
     // place leaves it empty.
     w.name = p > 0 ? header.mid(1, p - 1) : QString();
-    w.title = header.mid(p + 1);
+    // Cleaned as the writer cleans it, so that a title read and written
+    // again reads back the same.
+    w.title = TextFile::oneLine(header.mid(p + 1));
     const KeyValueList keys(section);
     auto number = [&keys](const char* key) -> std::optional<int> {
         const auto text = keys.value(QString::fromLatin1(key));

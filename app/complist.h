@@ -33,8 +33,8 @@ class Complist {
     static QList<QStringList> split(const QStringList& lines);
 
     // Name and title from a section's header (text from its second character
-    // up to the first ";", and after it) and the geometry keys. Nothing when
-    // the header holds no ";".
+    // up to the first ";", and after it, without control characters) and the
+    // geometry keys. Nothing when the header holds no ";".
     static std::optional<Window> parseSection(const QStringList& section);
 
     // The kind a stored window name stands for. The name becomes a file name

@@ -4,6 +4,7 @@
 #include "common/dialogs.h"
 #include "common/errorreport.h"
 #include "common/inttext.h"
+#include "common/portholder.h"
 #include "statusbar.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <cerrno>
 
 namespace {
 
@@ -27,6 +29,23 @@ QTimer* makeTimer(QObject* parent, const char* name, bool enabled) {
     if (enabled)
         t->start();
     return t;
+}
+
+// Why "Open sio" found no port: a port held by another program (or another
+// window of this one) must not read as a missing one.
+QString openFailureText(const QString& name) {
+    int32_t error = 0;
+    int32_t holder = 0;
+    kestro_open_failure(&error, &holder);
+    const QString port = QStringLiteral("serielle interface ") + name;
+    if (error == EBUSY) {
+        const QString who = PortHolder::describe(holder);
+        return port + QStringLiteral(" is in use by ") +
+               (who.isEmpty() ? QStringLiteral("another program") : who) + u'!';
+    }
+    if (error == EACCES || error == EPERM)
+        return port + QStringLiteral(": access denied!");
+    return port + QStringLiteral(" is nonexistent!");
 }
 
 } // namespace
@@ -73,8 +92,7 @@ void ConnectionMonitor::Button1Click() {
         connectPending_ = true;
         host_.disableAddressOrder();
     } else {
-        dialogs().message(QStringLiteral("serielle interface ") + name +
-                          QStringLiteral(" is nonexistent!"));
+        dialogs().message(openFailureText(name));
     }
     host_.focusWorkingWindow();
 }

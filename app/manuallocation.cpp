@@ -45,4 +45,9 @@ QString notFoundText(const QStringList& candidates) {
     return QStringLiteral("The documentation was not found. Looked for:\n") + shown.join(u'\n');
 }
 
+QString noViewerText(const QString& manual) {
+    return QStringLiteral("No program to show the documentation was found. It is here:\n") +
+           QDir::toNativeSeparators(manual);
+}
+
 } // namespace ManualLocation

@@ -26,4 +26,7 @@ QString find(const QStringList& candidates);
 // What "Help" says when find() came back empty.
 QString notFoundText(const QStringList& candidates);
 
+// What "Help" says when the system has no program to show the manual.
+QString noViewerText(const QString& manual);
+
 } // namespace ManualLocation

@@ -160,6 +160,9 @@ void Tmainform::FormShow() {
         ui_.Trendfensterhinzufgen1->setVisible(false);
     }
     enableProjectEntries();
+    // Without a recent project the entry would only offer the folder "/".
+    if (ProjectFiles::recentFileName().isEmpty())
+        ui_.recentproject1->setEnabled(false);
 
     ui_.GroupBox2->setTitle(QStringLiteral("edit sio-interface"));
     ui_.GroupBox2->setAccessibleName(ui_.GroupBox2->title());
@@ -283,9 +286,8 @@ void Tmainform::LoadSpezList() {
 
 void Tmainform::openproject1Click() {
     guarded([this] {
-        const QString recent = ProjectFiles::recentFileName();
         const QString chosen = dialogs().openFile(
-            QStringLiteral("Open project"), ProjectKeys::folderOf(recent),
+            QStringLiteral("Open project"), openProjectFolder(),
             QLatin1String(ProjectFiles::projectFileName),
             QStringLiteral("Project files (*.prj);;All files (*)"), QStringLiteral("prj"));
         if (chosen.isEmpty())
@@ -299,11 +301,27 @@ void Tmainform::openproject1Click() {
         applyKeys();
         project_.setFolder(ProjectKeys::folderOf(fileName));
         setRecentCaption();
+        // From now on there is a recent project, should the rest fail.
+        ui_.recentproject1->setEnabled(true);
+        // As "Recent project" does: the windows look names up in the register
+        // list at the first connection, whether or not its window was shown.
+        LoadSpezList();
         ui_.Button1->setEnabled(true);
         showProjectFolder(true);
         loadProjectWindows();
         monitor_->timer3()->stop();
     });
+}
+
+QString Tmainform::openProjectFolder() const {
+    // The open project's folder, else the last project's while it is there,
+    // else the folder the program was started in; never "/" by default.
+    if (project_.active())
+        return project_.folder();
+    const QString recent = ProjectFiles::recentFileName();
+    if (!recent.isEmpty() && QFileInfo(ProjectKeys::folderOf(recent)).isDir())
+        return ProjectKeys::folderOf(recent);
+    return startFolder_;
 }
 
 void Tmainform::recentproject1Click() {
@@ -415,8 +433,9 @@ void Tmainform::enableProjectEntries() {
         a->setEnabled(open);
     ui_.Button3->setEnabled(open);
     // Any project may follow: opening or making one closes the open one first.
-    for (QAction* a : {ui_.newProject1, ui_.openproject1, ui_.recentproject1, ui_.closeproject1})
+    for (QAction* a : {ui_.newProject1, ui_.openproject1, ui_.closeproject1})
         a->setEnabled(true);
+    ui_.recentproject1->setEnabled(!ProjectFiles::recentFileName().isEmpty());
 }
 
 void Tmainform::Anzeigefensterhinzufgen1Click() {
@@ -449,8 +468,9 @@ void Tmainform::kestrohelp1Click() {
         dialogs().message(ManualLocation::notFoundText(places));
         return;
     }
-    // The system's viewer may be missing; that is not the program's error.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    // Without a viewer nothing would show at all; say where the manual is.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        dialogs().message(ManualLocation::noViewerText(manual));
 }
 
 void Tmainform::info1Click() {

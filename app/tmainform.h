@@ -139,6 +139,8 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
     void closeOpenProject();
     void setBeepChoice(bool beep);
     void setRecentCaption();
+    // Where "Open project" starts its dialog.
+    QString openProjectFolder() const;
     void showProjectFolder(bool shortened);
     // The end of opening a project: its windows and variables, then the main
     // window in front.

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace varlist {
@@ -65,8 +66,13 @@ void loadLines(GridData& grid, const QStringList& lines) {
 }
 
 void writeRowNumbers(GridData& grid) {
-    for (int r = 1; r <= dataRows; ++r)
-        grid.setCell(colNr, r, QString::number(r));
+    for (int r = 1; r <= dataRows; ++r) {
+        // Mostly the number is there already: leave that row's cells shared.
+        char digits[12];
+        const int n = std::snprintf(digits, sizeof digits, "%d", r);
+        if (grid.cell(colNr, r) != QLatin1StringView(digits, n))
+            grid.setCell(colNr, r, QString::number(r));
+    }
 }
 
 QStringList buildCatalog(GridData& grid, const std::array<uint16_t, 256>& table, int count) {

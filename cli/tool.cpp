@@ -5,6 +5,7 @@
 #include "comm/kestro.h"
 #include "common/inttext.h"
 #include "common/keyvaluelist.h"
+#include "common/portholder.h"
 #include "common/textfile.h"
 #include "common/zorlerror.h"
 #include "graphs/channelresolution.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -217,8 +219,17 @@ void printJson(const QJsonObject& object) {
 }
 
 Session::Session(const Globals& globals) : globals_(globals) {
-    if (!open())
+    if (!open()) {
+        // A busy port is not a missing one: say who holds it where the library knows.
+        int32_t error = 0, holder = 0;
+        kestro_open_failure(&error, &holder);
+        if (error == EBUSY) {
+            const QString who = PortHolder::describe(holder);
+            lineFailed(globals_.port + ": the port is in use by " +
+                       (who.isEmpty() ? QStringLiteral("another program") : who));
+        }
         lineFailed(globals_.port + ": the port cannot be opened");
+    }
 }
 
 bool Session::open() {

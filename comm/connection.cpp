@@ -37,6 +37,15 @@ int32_t KESTRO_API kestro_hangup_read(int32_t handle, uint8_t* hungUp) {
     return KESTRO_OK;
 }
 
+int32_t KESTRO_API kestro_open_failure(int32_t* error, int32_t* holder) {
+    const PortTable& table = PortTable::instance();
+    if (error != nullptr)
+        *error = table.lastOpenError();
+    if (holder != nullptr)
+        *holder = table.lastOpenHolder();
+    return KESTRO_OK;
+}
+
 const char* KESTRO_API kestro_version(void) {
     return kVersion;
 }

@@ -47,6 +47,13 @@ KESTRO_EXPORT const char* KESTRO_API kestro_version(void);
 /* *hungUp := 1 when the device behind the port has gone (an adapter pulled),
  * 0 while it is there, silent or not. Sends nothing. */
 KESTRO_EXPORT int32_t KESTRO_API kestro_hangup_read(int32_t handle, uint8_t* hungUp);
+/* Why the last kestro_init, kestro_init_rsus or kestro_open of this process
+ * opened no port: *error := the system's error number, 0 when it opened one
+ * (ENOENT or ENOTTY: no such serial port; EBUSY: held by another program or
+ * another port of this library; EACCES: no permission); *holder := the ID of
+ * the process that holds the port, as its UUCP lock file in /run/lock names
+ * it while that process lives, else 0. Always KESTRO_OK. Sends nothing. */
+KESTRO_EXPORT int32_t KESTRO_API kestro_open_failure(int32_t* error, int32_t* holder);
 
 /* Value access */
 KESTRO_EXPORT int32_t KESTRO_API kestro_int_read(int32_t handle, uint16_t address, int32_t* value);

@@ -26,13 +26,15 @@ int32_t PortTable::init(const char* name, int32_t baud) {
     // port, so that a caller that closes before it opens again never runs out.
     if (sio == nullptr)
         sio = firstClosed();
-    if (sio == nullptr)
+    if (sio == nullptr) {
+        lastOpenError_ = 0;
+        lastOpenHolder_ = 0;
         return KESTRO_NO_SLOT;
+    }
     sio->dcb.BaudRate = static_cast<uint32_t>(baud);
     sio->dcb.Parity = NOPARITY;
     sio->dcb.StopBits = TWOSTOPBITS;
-    sio->OpenPort(name);
-    return sio->portHandle > 0 ? sio->portHandle : KESTRO_OPEN_FAILED;
+    return openOn(*sio, name);
 }
 
 int32_t PortTable::initRsus(const char* name) {
@@ -47,8 +49,15 @@ int32_t PortTable::open(const char* name, int32_t baud) {
     if (sio == nullptr)
         return KESTRO_NO_PORT;
     sio->dcb.BaudRate = static_cast<uint32_t>(baud);
-    sio->OpenPort(name);
-    return sio->portHandle > 0 ? sio->portHandle : KESTRO_OPEN_FAILED;
+    return openOn(*sio, name);
+}
+
+int32_t PortTable::openOn(TSio& sio, const char* name) {
+    sio.OpenPort(name);
+    const bool opened = sio.portHandle > 0;
+    lastOpenError_ = opened ? 0 : sio.openError;
+    lastOpenHolder_ = opened ? 0 : sio.openHolder;
+    return opened ? sio.portHandle : KESTRO_OPEN_FAILED;
 }
 
 int32_t PortTable::close(int32_t handle) {

@@ -27,6 +27,11 @@ class PortTable {
     int32_t open(const char* name, int32_t baud);
     int32_t close(int32_t handle);
 
+    // Why the last init or open of this table found no port: errno (0 when
+    // it opened one, or found no slot), and the process known to hold it.
+    int lastOpenError() const { return lastOpenError_; }
+    int32_t lastOpenHolder() const { return lastOpenHolder_; }
+
     // First port object, slots 1 to 8, with this handle; nullptr if none.
     TSio* find(int32_t handle) const;
     // First port object whose non-negative handle is the rsus port handle.
@@ -38,10 +43,14 @@ class PortTable {
   private:
     TSio* firstUsed() const;
     TSio* firstClosed() const;
+    // Opens name on sio and notes why it failed; the handle or KESTRO_OPEN_FAILED.
+    int32_t openOn(TSio& sio, const char* name);
 
     LineFactory makeLine_;
     std::array<TSio*, kSlots> slots_{}; // never deleted: a slot stays used
     int32_t rsusHandle_ = 0;
+    int lastOpenError_ = 0;
+    int32_t lastOpenHolder_ = 0;
 };
 
 } // namespace kestro

@@ -78,6 +78,13 @@ tcflag_t sizeBits(uint8_t byteSize) {
 
 } // namespace
 
+PosixSerialLine::PosixSerialLine(std::string lockFolder) : lockFolder_(std::move(lockFolder)) {}
+
+PosixSerialLine::~PosixSerialLine() {
+    if (!lockPath_.empty())
+        lockfile::remove(lockPath_);
+}
+
 std::string PosixSerialLine::devicePath(const char* name) {
     if (name == nullptr || name[0] == '\0')
         return {};
@@ -139,6 +146,10 @@ int32_t PosixSerialLine::open(const char* name, int& error) {
     (void)ioctl(fd, TIOCEXCL);
     linuxserial::requestLowLatency(fd);
     timeouts_ = {};
+    // Names this process to others that find the port busy; a lock folder
+    // that cannot be written costs only that.
+    const std::string lock = lockfile::pathFor(lockFolder_, path);
+    lockPath_ = lockfile::create(lock) ? lock : std::string();
     return fd;
 }
 
@@ -146,6 +157,10 @@ int PosixSerialLine::close(int32_t handle) {
     if (!valid(handle))
         return EBADF;
     inboxCount_ = 0;
+    if (!lockPath_.empty()) {
+        lockfile::remove(lockPath_);
+        lockPath_.clear();
+    }
     (void)ioctl(handle, TIOCNXCL);
     return ::close(handle) == 0 ? 0 : errno;
 }
@@ -296,6 +311,13 @@ bool PosixSerialLine::hungUp(int32_t handle) {
     if (::poll(&p, 1, 0) < 0)
         return false;
     return (p.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+int32_t PosixSerialLine::holder(const char* name) {
+    const std::string path = devicePath(name);
+    if (path.empty())
+        return 0;
+    return static_cast<int32_t>(lockfile::holder(lockfile::pathFor(lockFolder_, path)));
 }
 
 } // namespace kestro

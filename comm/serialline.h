@@ -65,6 +65,8 @@ class SerialLine {
     // True when the device behind an open handle has gone (hang-up), as when
     // an adapter is pulled; a merely silent line is still there.
     virtual bool hungUp(int32_t handle) = 0;
+    // The process known to hold the named port, 0 when none is known.
+    virtual int32_t holder(const char* /*name*/) { return 0; }
 };
 
 } // namespace kestro

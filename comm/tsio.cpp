@@ -1,6 +1,7 @@
 #include "comm/tsio.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,9 +20,14 @@ void TSio::OpenPort(const char* name) {
         return;
     int err = 0;
     portHandle = line_->open(name, err);
+    openError = 0;
+    openHolder = 0;
     if (portHandle < 0) {
         portHandle = kInvalidHandle;
         note(err);
+        openError = err;
+        if (err == EBUSY)
+            openHolder = line_->holder(name);
     }
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;

@@ -61,6 +61,10 @@ class TSio {
     Dcb dcb{};
     // errno of the last failing system call, 0 if none failed yet.
     int lastError = 0;
+    // Why the last OpenPort left the object without a port: errno, 0 when
+    // it opened one; and the process known to hold that port, 0 if none.
+    int openError = 0;
+    int32_t openHolder = 0;
 
   private:
     void note(int result) {

@@ -1,8 +1,12 @@
 #include "common/keyvaluelist.h"
 
 qsizetype KeyValueList::indexOf(const QString& key) const {
+    // Compared in place: a lookup copies no line, which matters for lists
+    // that are searched once per row or per key.
     for (qsizetype i = 0; i < lines_.size(); ++i) {
-        if (keyOf(lines_[i]).compare(key, Qt::CaseInsensitive) == 0)
+        const QStringView line(lines_[i]);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if ((eq < 0 ? line : line.left(eq)).compare(key, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

@@ -192,6 +192,14 @@ void StringGrid::setCell(int col, int row, const QString& text) {
 void StringGrid::setCellDimmed(int col, int row, bool dimmed) {
     model_->setCellDimmed(col, row, dimmed);
 }
+void StringGrid::setCellNote(int col, int row, const QString& note) {
+    model_->setCellNote(col, row, note);
+}
+
+QString StringGrid::cellNote(int col, int row) const {
+    return model_->cellNote(col, row);
+}
+
 bool StringGrid::cellDimmed(int col, int row) const {
     return model_->cellDimmed(col, row);
 }

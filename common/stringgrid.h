@@ -43,6 +43,9 @@ class StringGrid : public QTableView, public RowSource {
     // current. Marks move with their rows; setData() clears them.
     void setCellDimmed(int col, int row, bool dimmed);
     bool cellDimmed(int col, int row) const;
+    // A cell with a note is drawn red and shows the note as its tool tip.
+    void setCellNote(int col, int row, const QString& note);
+    QString cellNote(int col, int row) const;
 
     int rowCount() const;
     int colCount() const;

@@ -3,12 +3,19 @@
 #include <QBrush>
 #include <algorithm>
 
+namespace {
+
+const QColor noteColor(200, 0, 0);
+
+} // namespace
+
 StringGridModel::StringGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void StringGridModel::setGrid(const GridData& grid) {
     beginResetModel();
     grid_ = grid;
     dimmed_ = QList<QSet<int>>(grid_.rowCount());
+    notes_ = QList<QHash<int, QString>>(grid_.rowCount());
     endResetModel();
     for (int c = 0; c < grid_.colCount(); ++c)
         emit colWidthChanged(c, grid_.colWidth(c));
@@ -20,7 +27,7 @@ void StringGridModel::touched(int col, int row) {
         return;
     }
     const QModelIndex i = index(row, col);
-    emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole, Qt::ForegroundRole});
+    emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole, Qt::ForegroundRole, Qt::ToolTipRole});
     if (row < grid_.fixedRows())
         emit headerDataChanged(Qt::Horizontal, col, col);
     if (col < grid_.fixedCols())
@@ -33,6 +40,7 @@ void StringGridModel::setCell(int col, int row, const QString& text) {
     if (grid_.cell(col, row) == text)
         return;
     grid_.setCell(col, row, text);
+    notes_[row].remove(col);
     touched(col, row);
 }
 
@@ -52,6 +60,8 @@ void StringGridModel::setColCount(int n) {
         grid_.setColCount(n);
         for (QSet<int>& cols : dimmed_)
             cols.removeIf([n](int c) { return c >= n; });
+        for (QHash<int, QString>& cols : notes_)
+            cols.removeIf([n](const auto& note) { return note.key() >= n; });
         endRemoveColumns();
     }
     for (int c = old; c < n; ++c)
@@ -67,11 +77,13 @@ void StringGridModel::setRowCount(int n) {
         beginInsertRows({}, old, n - 1);
         grid_.setRowCount(n);
         dimmed_.resize(n);
+        notes_.resize(n);
         endInsertRows();
     } else {
         beginRemoveRows({}, n, old - 1);
         grid_.setRowCount(n);
         dimmed_.resize(n);
+        notes_.resize(n);
         endRemoveRows();
     }
 }
@@ -95,6 +107,7 @@ void StringGridModel::insertGridRow(int row) {
     beginInsertRows({}, row, row);
     grid_.insertRow(row);
     dimmed_.insert(row, {});
+    notes_.insert(row, {});
     endInsertRows();
 }
 
@@ -104,6 +117,7 @@ void StringGridModel::removeGridRow(int row) {
     beginRemoveRows({}, row, row);
     grid_.removeRow(row);
     dimmed_.removeAt(row);
+    notes_.removeAt(row);
     endRemoveRows();
 }
 
@@ -122,6 +136,22 @@ void StringGridModel::setCellDimmed(int col, int row, bool dimmed) {
 
 bool StringGridModel::cellDimmed(int col, int row) const {
     return row >= 0 && row < dimmed_.size() && dimmed_[row].contains(col);
+}
+
+void StringGridModel::setCellNote(int col, int row, const QString& note) {
+    if (col < 0 || row < 0 || col >= grid_.colCount() || row >= grid_.rowCount())
+        return;
+    if (notes_[row].value(col) == note)
+        return;
+    if (note.isEmpty())
+        notes_[row].remove(col);
+    else
+        notes_[row].insert(col, note);
+    touched(col, row);
+}
+
+QString StringGridModel::cellNote(int col, int row) const {
+    return row >= 0 && row < notes_.size() ? notes_[row].value(col) : QString();
 }
 
 void StringGridModel::setColWidth(int col, int width) {
@@ -153,7 +183,7 @@ void StringGridModel::endUpdate() {
         if (col >= grid_.colCount() || top > bottom)
             continue;
         emit dataChanged(index(top, col), index(bottom, col),
-                         {Qt::DisplayRole, Qt::EditRole, Qt::ForegroundRole});
+                         {Qt::DisplayRole, Qt::EditRole, Qt::ForegroundRole, Qt::ToolTipRole});
         if (top < grid_.fixedRows())
             emit headerDataChanged(Qt::Horizontal, col, col);
         if (col < grid_.fixedCols())
@@ -174,6 +204,14 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)
         return grid_.cell(index.column(), index.row());
+    const QString note = role == Qt::ForegroundRole || role == Qt::ToolTipRole ||
+                                 role == Qt::AccessibleDescriptionRole
+                             ? cellNote(index.column(), index.row())
+                             : QString();
+    if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole)
+        return note.isEmpty() ? QVariant() : QVariant(note);
+    if (role == Qt::ForegroundRole && !note.isEmpty())
+        return QBrush(noteColor);
     if (role == Qt::ForegroundRole && cellDimmed(index.column(), index.row()))
         return QBrush(dimColor_);
     return {};

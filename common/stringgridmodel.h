@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <functional>
@@ -51,6 +52,12 @@ class StringGridModel : public QAbstractTableModel {
     bool cellDimmed(int col, int row) const;
     void setDimColor(const QColor& color) { dimColor_ = color; }
 
+    // A cell with a note is drawn in the note colour and shows the note as
+    // its tool tip (what is wrong with it). Notes move with their rows, a
+    // changed text clears its cell's note, and setGrid() clears them all.
+    void setCellNote(int col, int row, const QString& note);
+    QString cellNote(int col, int row) const;
+
     // Whether the cell can be edited in place; unset means no cell can.
     std::function<bool(int col, int row)> editable;
 
@@ -72,6 +79,8 @@ class StringGridModel : public QAbstractTableModel {
     // Per row, the columns of its dimmed cells.
     QList<QSet<int>> dimmed_;
     QColor dimColor_ = Qt::gray;
+    // Per row, the notes of its cells by column.
+    QList<QHash<int, QString>> notes_;
     int batchDepth_ = 0;
     // (col, row) of every cell written in the open batch.
     std::vector<std::pair<int, int>> dirty_;

@@ -55,4 +55,15 @@ void resolveChannels(GraphSettings& settings, const QStringList& catalog,
             channelAddress(settings.zuord.varname[n], catalog, registers).value_or(0);
 }
 
+QStringList unresolvedNames(const GraphSettings& settings, const QStringList& catalog,
+                            const RegisterLookup& registers) {
+    QStringList names;
+    for (int n = 0; n < 4; ++n) {
+        const QString& name = settings.zuord.varname[n];
+        if (!name.isEmpty() && !channelAddress(name, catalog, registers) && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
 } // namespace ChannelResolution

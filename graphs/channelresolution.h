@@ -24,4 +24,9 @@ std::optional<uint16_t> channelAddress(const QString& reference, const QStringLi
 void resolveChannels(GraphSettings& settings, const QStringList& catalog,
                      const RegisterLookup& registers);
 
+// The names of varname 1..4 that neither list knows, in slot order, each once;
+// an empty name is no name and not listed.
+QStringList unresolvedNames(const GraphSettings& settings, const QStringList& catalog,
+                            const RegisterLookup& registers);
+
 } // namespace ChannelResolution

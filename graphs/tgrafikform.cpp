@@ -470,6 +470,14 @@ void Tgrafikform::startclick() {
         dialogs().message(QStringLiteral("Sio not opened"));
         return;
     }
+    // A name that no list knows is recorded at address 0: a flat line that
+    // looks like a signal unless the user is told.
+    const QStringList unknown = ChannelResolution::unresolvedNames(
+        settings_, shell_.catalog(),
+        [this](const QString& name) { return shell_.spezLookup(name); });
+    if (!unknown.isEmpty())
+        dialogs().message(QStringLiteral("unknown variable ") + unknown.join(QStringLiteral(", ")) +
+                          QStringLiteral(" - address 0 is recorded"));
     grafikstartclick();
 }
 

@@ -81,7 +81,7 @@ Tanzeigeform::Tanzeigeform(Shell& shell, QWidget* owner, WindowKind kind)
     int width = 0;
     for (int c = 0; c < g.colCount(); ++c)
         width += g.colWidth(c) + 2;
-    const int height = kToolAreaHeight + kPanelHeight + g.rowCount() * (g.defaultRowHeight() + 2);
+    const int height = kToolAreaHeight + panelHeight_ + g.rowCount() * (g.defaultRowHeight() + 2);
     resize(width, height + mainMenu1_->sizeHint().height());
 }
 
@@ -172,12 +172,10 @@ void Tanzeigeform::buildGrid() {
 
 void Tanzeigeform::buildPanel() {
     panel1_ = named(new QFrame(this), QStringLiteral("panel1"), QStringLiteral("panel1"));
-    panel1_->setFixedHeight(kPanelHeight);
     panel1_->setFrameStyle(QFrame::Panel | QFrame::Raised);
 
     radiogroup1_ = named(new QGroupBox(QStringLiteral("Data update"), panel1_),
                          QStringLiteral("radiogroup1"), QStringLiteral("Data update"));
-    radiogroup1_->setGeometry(1, 1, 130, kPanelHeight - 2);
     auto* items = new QHBoxLayout(radiogroup1_);
     items->setContentsMargins(6, 0, 6, 0);
     updateYes_ = named(new QRadioButton(QStringLiteral("yes"), radiogroup1_),
@@ -187,10 +185,15 @@ void Tanzeigeform::buildPanel() {
     items->addWidget(updateYes_, 1);
     items->addWidget(updateNo_, 1);
     updateYes_->setChecked(true);
+    // The designed height leaves the radio buttons no room under the group's
+    // title at the program's font: the panel grows until they fit.
+    panelHeight_ = std::max(kPanelHeight, radiogroup1_->minimumSizeHint().height() + 2);
+    panel1_->setFixedHeight(panelHeight_);
+    radiogroup1_->setGeometry(1, 1, 130, panelHeight_ - 2);
 
     button1_ = named(new QPushButton(QStringLiteral("Close"), panel1_), QStringLiteral("close"),
                      QStringLiteral("Close"));
-    button1_->setGeometry(200, 3, kButtonWidth, kPanelHeight - 6);
+    button1_->setGeometry(200, 3, kButtonWidth, panelHeight_ - 6);
     connect(button1_, &QPushButton::clicked, this, &Tanzeigeform::anzcloseclick);
 }
 
@@ -261,6 +264,15 @@ void Tanzeigeform::ResolveAddresses() {
         throw;
     }
     applyCells(g);
+    // A name that neither list knows leaves its row without an address and
+    // so without a value; say so at the name rather than show an empty row.
+    StringGrid::Batch batch(stringgrid1_);
+    for (int r = 1; r < g.rowCount() && r < stringgrid1_->rowCount(); ++r) {
+        const bool unknown =
+            !g.cell(roles_.variable, r).isEmpty() && g.cell(roles_.address, r).isEmpty();
+        stringgrid1_->setCellNote(roles_.variable, r,
+                                  unknown ? QStringLiteral("unknown variable") : QString());
+    }
 }
 
 void Tanzeigeform::ReadValues() {

@@ -125,6 +125,7 @@ class Tanzeigeform : public QWidget, public WorkingWindow {
     void buildMenus();
     void buildToolBar();
     void buildPanel();
+    int panelHeight_ = 0;
     void buildGrid();
     void loadGrid(const QString& fileName);
     void storeGrid(const QString& fileName) const;

@@ -110,6 +110,32 @@ TEST(Complist, LineBreaksInATitleStayOutOfTheFile) {
     EXPECT_EQ(counters.display, 2);
 }
 
+// Control characters are left out of a title when it is written, so the
+// reader leaves them out as well: what was read must read back the same.
+TEST(Complist, ReadsTitlesCleanedAsTheyAreWritten) {
+    struct Case {
+        QString header;
+        QString title;
+    };
+    const Case cases[] = {
+        {QStringLiteral("#anzeige3;my;tit") + QChar(0x90) + u'e', QStringLiteral("my;tite")},
+        {QStringLiteral("#eingabe1;\tpumps\x7f"), QStringLiteral("pumps")},
+        {QStringLiteral("#grafik2;") + QChar(0x85) + u'x' + QChar(0x9f), QStringLiteral("x")},
+        {QStringLiteral("#anzeige1;caf\u00e9 \u20ac"), QStringLiteral("caf\u00e9 \u20ac")},
+    };
+    for (const Case& c : cases) {
+        const auto read = Complist::parseSection({c.header, QStringLiteral("left=1")});
+        ASSERT_TRUE(read) << c.header.toStdString();
+        EXPECT_EQ(read->title, c.title) << c.header.toStdString();
+        const QByteArray bytes =
+            TextFile::toWindows1252(Complist::sectionLines(*read).join(QStringLiteral("\r\n")));
+        const auto back =
+            Complist::parseSection(TextFile::splitLines(TextFile::fromWindows1252(bytes)));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->title, read->title) << c.header.toStdString();
+    }
+}
+
 TEST(Complist, AcceptsOnlyKindPrefixAndDigitsAsWindowName) {
     struct Case {
         const char* name;

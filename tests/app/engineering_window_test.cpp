@@ -199,7 +199,9 @@ TEST_F(Engineering, EntriesFollowTheirOwnRules) {
     // Windows and the register file wait for a project.
     const QStringList withoutProject{"newProject1", "closeproject1", "variablen1"};
     EXPECT_EQ(enabledNames(sevenOf(ui())), withoutProject);
-    EXPECT_EQ(enabledNames(projectEntriesOf(ui())), projectEntries);
+    // No project was opened before: there is no recent one to offer.
+    EXPECT_EQ(enabledNames(projectEntriesOf(ui())),
+              (QStringList{"newProject1", "openproject1", "closeproject1"}));
     EXPECT_EQ(enabledNames(orderEntries(forms->varlistform())), orders);
 
     openProject();

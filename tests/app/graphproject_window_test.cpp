@@ -74,9 +74,8 @@ TEST_F(GraphProject, ConnectPhaseResolvesTheChannelsOfARecreatedGraphicWindow) {
     openProject();
     Tgrafikform* w = graphic("grafik1");
     ASSERT_NE(w, nullptr);
+    // The register list's window was never shown: opening the project read it.
     w->settings().zuord.varname = {"b", "C[2]", "P1OUT", "a"};
-    // After "Open project" the register list is read at its first showing.
-    forms->spezvarlistform().show();
 
     main().Button1Click();
     // A byte the scheduler delays fails one connect phase; the monitor retries.

@@ -86,7 +86,7 @@ TEST_F(Mainform, StartsIdleWithItsDesignedElements) {
         {ui().Trendfensterhinzufgen1, false},
         {ui().variablen1, false},
         {ui().openproject1, true},
-        {ui().recentproject1, true},
+        {ui().recentproject1, false}, // no recent project to offer
         {ui().Beenden1, true},
         {ui().kestrohelp1, true},
         {ui().info1, true},
@@ -213,13 +213,15 @@ TEST_F(Mainform, HelpOpensTheManualInTheStartFolderElseFallsBack) {
     struct Case {
         const char* what;
         bool manualInStart;
-        QString programFolder; // empty: the test program's own
-        QString opened;        // empty: a message instead
+        QString programFolder;       // empty: the test program's own
+        QString opened;              // empty: a message instead
+        const char* viewer = "open"; // the handler's slot; a missing one fails the open
     };
     const Case cases[] = {
         {"start folder", true, {}, inStart},
         {"source tree, run from the build folder", false, {}, inSource},
         {"nowhere", false, elsewhere.path(), {}},
+        {"no viewer", true, {}, {}, "missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,10 +233,16 @@ TEST_F(Mainform, HelpOpensTheManualInTheStartFolderElseFallsBack) {
         main().setProgramFolder(c.programFolder);
         dialogs->clear();
         UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, c.viewer);
         ui().kestrohelp1->trigger();
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        if (c.opened.isEmpty()) {
+        if (c.manualInStart && c.opened.isEmpty()) {
+            EXPECT_EQ(
+                dialogs->texts(),
+                QStringList{QStringLiteral("No program to show the documentation was found. It is "
+                                           "here:\n") +
+                            inStart});
+        } else if (c.opened.isEmpty()) {
             EXPECT_TRUE(catcher.urls.isEmpty());
             ASSERT_EQ(dialogs->texts().size(), 1);
             EXPECT_TRUE(dialogs->lastText().contains(inStart)) << dialogs->lastText().toStdString();

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -306,6 +307,27 @@ TEST_F(Monitor, ErrorInPollEndsOnlyThatTick) {
     pollTick();
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("read failed"));
     EXPECT_TRUE(monitor().timer2()->isActive()) << "the next tick polls again";
+}
+
+// A port that another program holds is not a missing one: the message
+// names the holder (here another port of the library in this process).
+TEST_F(Monitor, OpenSioOnAHeldPortNamesTheHolder) {
+    setController(0x0001, {0x0010});
+    openSimpleProject();
+    const int32_t held = kestro_init(sim->path().c_str(), 115200);
+    ASSERT_GT(held, 0);
+    main().Button1Click();
+    EXPECT_FALSE(monitor().portOpen());
+    const QString text = dialogs->lastText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("serielle interface com1 is in use by ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("(process %1)!").arg(getpid()))) << text.toStdString();
+
+    // Released, it opens.
+    kestro_close(held);
+    main().Button1Click();
+    EXPECT_TRUE(monitor().portOpen());
+    EXPECT_EQ(dialogs->texts().size(), 1);
 }
 
 TEST_F(Monitor, EightFailedOpensLeaveSlotsForAPortThatExists) {

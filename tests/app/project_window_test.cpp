@@ -1,5 +1,6 @@
 #include "appfixture.h"
 
+#include "app/connectionmonitor.h"
 #include "app/projectfiles.h"
 #include "app/statusbar.h"
 #include "app/windowregistry.h"
@@ -166,6 +167,26 @@ TEST_F(Project, UnreadableProjectFileLeavesKeysEmpty) {
     EXPECT_TRUE(ui().openproject1->isEnabled());
 }
 
+TEST_F(Project, OpenProjectStartsInTheLastProjectsFolderElseTheStartFolder) {
+    struct Case {
+        QString recent;
+        QString folder;
+    };
+    const Case cases[] = {
+        {QString(), startFolder()},
+        {projectFolder() + QStringLiteral("zorl_mon.prj"), projectFolder()},
+        {QStringLiteral("/kestro-gone/zorl_mon.prj"), startFolder()},
+    };
+    for (const Case& c : cases) {
+        setRecent(c.recent);
+        dialogs->clear();
+        main().openproject1Click(); // cancelled
+        ASSERT_EQ(dialogs->shown().size(), 1) << c.recent.toStdString();
+        EXPECT_EQ(dialogs->shown().first().initialFolder, c.folder) << c.recent.toStdString();
+        EXPECT_EQ(dialogs->shown().first().proposedName, QStringLiteral("zorl_mon.prj"));
+    }
+}
+
 TEST_F(Project, RecentProjectOpensTheRegistryProject) {
     writeFile(projectFolder() + "regs.txt", {"#Group=", "REGA=10"});
     writeProject({"comxerror=0", "spezfuncname=regs.txt"}, {"anzform=1"}, {"x=1"});
@@ -174,6 +195,7 @@ TEST_F(Project, RecentProjectOpensTheRegistryProject) {
     forms = std::make_unique<ProgramForms>();
     main().show();
     EXPECT_EQ(ui().recentproject1->text(), QStringLiteral("Recent project - ") + projectFolder());
+    EXPECT_TRUE(ui().recentproject1->isEnabled());
 
     main().recentproject1Click();
     EXPECT_TRUE(ui().errorwithbeep1->isChecked());
@@ -404,6 +426,59 @@ TEST_F(Project, AddingRefusesANameAlreadyTaken) {
     EXPECT_EQ(windowNames(), QStringList({"anzeige2"}));
     EXPECT_EQ(main().registry().counter(WindowKind::Display), 2);
     EXPECT_EQ(ui().Fenster1->actions().size(), 1);
+}
+
+// "Open project" must leave the windows able to find the special function
+// registers at the first connection, as "Recent project" does, without the
+// register list's window ever being shown. A name that no list knows is
+// marked at its row.
+TEST_F(Project, OpenProjectResolvesRegisterRowsAndMarksUnknownNames) {
+    setController(0x2A51, {0x0010, 0x0012});
+    sim->withController([](ctrlsim::Controller& c) { c.setWord(0x0200, 1234); });
+    writeFile(projectFolder() + "regs.txt", {"#Ports=", "P1OUT=200"});
+    QStringList complist = section("#anzeige1;registers");
+    complist << "anzform=2"
+             << "eingabeform=1"
+             << "grafikform=1";
+    writeProject({"comx=0", "baudrate=5", "spezfuncname=regs.txt"}, complist, {"a=1", "b=2"});
+    openProject();
+    WorkingWindow* window = main().registry().find(QStringLiteral("anzeige1"));
+    ASSERT_NE(window, nullptr);
+    StringGrid* grid = static_cast<Tanzeigeform*>(window->widget())->grid();
+    grid->setRowCount(4);
+    grid->setCell(1, 1, QStringLiteral("P1OUT"));
+    grid->setCell(3, 1, QStringLiteral("D"));
+    grid->setCell(1, 2, QStringLiteral("b"));
+    grid->setCell(1, 3, QStringLiteral("nosuch"));
+    ASSERT_FALSE(forms->spezvarlistform().isVisible());
+
+    main().Button1Click();
+    for (int attempt = 0; attempt < 5 && main().monitor().connectPending(); ++attempt)
+        main().Timer1Timer();
+    ASSERT_FALSE(main().monitor().connectPending());
+    main().Timer2Timer();
+
+    struct Row {
+        int row;
+        const char* address;
+        const char* note;
+    };
+    for (const Row& r : {Row{1, "200", ""}, Row{2, "00012", ""}, Row{3, "", "unknown variable"}}) {
+        EXPECT_EQ(grid->cell(0, r.row), QString::fromUtf8(r.address)) << r.row;
+        EXPECT_EQ(grid->cellNote(1, r.row), QString::fromUtf8(r.note)) << r.row;
+    }
+    EXPECT_EQ(grid->cell(2, 1).trimmed(), QStringLiteral("1234"));
+
+    // Once the name is put right, the next connection takes the mark away.
+    grid->setCell(1, 3, QStringLiteral("a"));
+    EXPECT_EQ(grid->cellNote(1, 3), QString());
+    grid->setCell(1, 2, QStringLiteral("gone"));
+    main().Button2Click();
+    main().Button1Click();
+    for (int attempt = 0; attempt < 5 && main().monitor().connectPending(); ++attempt)
+        main().Timer1Timer();
+    EXPECT_EQ(grid->cellNote(1, 2), QStringLiteral("unknown variable"));
+    EXPECT_EQ(grid->cellNote(1, 3), QString());
 }
 
 TEST_F(Project, RoundTripBringsValueWindowsBackWithCellsWidthsAndPlaces) {

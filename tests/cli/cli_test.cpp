@@ -26,6 +26,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -518,6 +519,40 @@ TEST_F(CliTest, EveryCommandExplainsItselfWithAnExample) {
     EXPECT_TRUE(help.out.contains("  measure  figures of a graph data file's channel\n"
                                   "             zorl --json measure"));
     EXPECT_EQ(raw({"--version"}).out, "zorl 1.10\n");
+}
+
+// A port that another program holds is not a missing one; the holder is
+// named where its lock file tells it.
+TEST_F(CliTest, ABusyPortNamesItsHolder) {
+    QProcess holder;
+    holder.setProcessEnvironment(env_);
+    holder.start(QStringLiteral(ZORL_PATH), {"-p", device_, "-P", project, "serve"});
+    ASSERT_TRUE(holder.waitForStarted(5000));
+    holder.write(R"({"id":1,"op":"info"})"
+                 "\n");
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    const Result held = zorl({"info"});
+    EXPECT_EQ(held.code, 1);
+    EXPECT_EQ(held.err.toStdString(),
+              QStringLiteral("zorl: %1: the port is in use by zorl (process %2)\n")
+                  .arg(device_)
+                  .arg(holder.processId())
+                  .toStdString());
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(5000));
+
+    // Held without a lock file: busy all the same, by someone unnamed.
+    const int fd = ::open(device_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    const Result locked = zorl({"info"});
+    EXPECT_EQ(locked.code, 1);
+    EXPECT_EQ(locked.err.toStdString(),
+              QStringLiteral("zorl: %1: the port is in use by another program\n")
+                  .arg(device_)
+                  .toStdString());
+    ::close(fd);
+    EXPECT_EQ(zorl({"info"}).code, 0);
 }
 
 // serve against a simulator in this process, whose faults and address

@@ -1,6 +1,7 @@
 // TSio against the simulator: exchange, checks, time-outs, the serial backend.
 
 #include "comm/linuxserial.h"
+#include "comm/lockfile.h"
 #include "comm/posixserialline.h"
 #include "comm/tsio.h"
 #include "sim/ptysim.h"
@@ -9,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -410,6 +413,61 @@ TEST(PosixSerialLine, OpenFailsForHeldMissingAndNonTtyPorts) {
     // Released by close, the device opens again.
     holder->ClosePort();
     EXPECT_GT(openedSio(sim)->portHandle, 0);
+}
+
+// The lock file names the holder to whoever finds the port busy; the flock
+// alone decides whether a port opens.
+TEST(PosixSerialLine, LockFileNamesTheHolderWhileThePortIsOpen) {
+    Sim sim;
+    char folder[] = "/tmp/kestro_lock_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string lock = kestro::lockfile::pathFor(folder, sim.path());
+    EXPECT_EQ(lock.rfind(std::string(folder) + "/LCK..pts_", 0), 0u) << lock;
+    auto fileText = [&lock] {
+        std::string text;
+        if (FILE* f = std::fopen(lock.c_str(), "rb")) {
+            char buffer[64];
+            text.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+            std::fclose(f);
+        }
+        return text;
+    };
+    char mine[16];
+    std::snprintf(mine, sizeof mine, "%10d\n", static_cast<int>(getpid()));
+
+    // A process that has ended leaves a stale file; the next open replaces it.
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    {
+        FILE* f = std::fopen(lock.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "%10d\n", static_cast<int>(gone));
+        std::fclose(f);
+    }
+    PosixSerialLine first(folder), second(folder);
+    int error = 0;
+    const int32_t handle = first.open(sim.path().c_str(), error);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(fileText(), mine);
+
+    EXPECT_EQ(second.open(sim.path().c_str(), error), -1);
+    EXPECT_EQ(error, EBUSY);
+    EXPECT_EQ(second.holder(sim.path().c_str()), getpid());
+    EXPECT_EQ(second.holder("/dev/kestro-no-such-port"), 0);
+
+    EXPECT_EQ(first.close(handle), 0);
+    EXPECT_EQ(fileText(), "") << "close removes the file";
+    EXPECT_EQ(second.holder(sim.path().c_str()), 0);
+
+    // A lock folder that cannot be written: the port opens all the same.
+    PosixSerialLine noFolder(std::string(folder) + "/missing");
+    const int32_t again = noFolder.open(sim.path().c_str(), error);
+    EXPECT_GT(again, 0);
+    noFolder.close(again);
+    rmdir(folder);
 }
 
 TEST(PosixSerialLine, PortNamesMapToDevices) {

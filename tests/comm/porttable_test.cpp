@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -186,6 +189,54 @@ TEST(KestroPortTable, InitOnMissingOrNonTtyPortFails) {
     EXPECT_EQ(kestro_init(kMissing, 115200), KESTRO_OPEN_FAILED);
     EXPECT_EQ(kestro_init("/dev/null", 115200), KESTRO_OPEN_FAILED);
     EXPECT_EQ(kestro_init(nullptr, 115200), KESTRO_OPEN_FAILED);
+}
+
+// Another process holds the port: the open fails as before, but the reason
+// and the holder can be asked for. The holder is named by the lock file in
+// /run/lock, which the holder's library wrote.
+TEST(KestroPortTable, OpenFailureTellsABusyPortFromAMissingOneAndNamesTheHolder) {
+    Sim sim;
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const char opened = kestro_init(sim.path().c_str(), 115200) > 0 ? '1' : '0';
+        (void)!write(ready[1], &opened, 1);
+        char end;
+        (void)!read(done[0], &end, 1);
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    char opened = 0;
+    ASSERT_EQ(read(ready[0], &opened, 1), 1);
+    ASSERT_EQ(opened, '1');
+
+    int32_t error = -1, holder = -1;
+    EXPECT_EQ(kestro_init(sim.path().c_str(), 115200), KESTRO_OPEN_FAILED);
+    EXPECT_EQ(kestro_open_failure(&error, &holder), KESTRO_OK);
+    EXPECT_EQ(error, EBUSY);
+    EXPECT_EQ(holder, child);
+
+    EXPECT_EQ(kestro_init(kMissing, 115200), KESTRO_OPEN_FAILED);
+    kestro_open_failure(&error, &holder);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(holder, 0);
+
+    (void)!write(done[1], "x", 1);
+    waitpid(child, nullptr, 0);
+    // Gone with its process: the port opens, and a second port of this
+    // library finds this process the holder.
+    const int32_t h = kestro_init(sim.path().c_str(), 115200);
+    ASSERT_GT(h, 0);
+    kestro_open_failure(&error, &holder);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(holder, 0);
+    EXPECT_EQ(kestro_init(sim.path().c_str(), 115200), KESTRO_OPEN_FAILED);
+    kestro_open_failure(&error, &holder);
+    EXPECT_EQ(error, EBUSY);
+    EXPECT_EQ(holder, getpid());
+    EXPECT_EQ(kestro_close(h), KESTRO_OK);
 }
 
 TEST(KestroPortTable, ComNameFollowsTheEnvironment) {

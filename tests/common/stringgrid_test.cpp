@@ -451,6 +451,41 @@ TEST(StringGrid, DimmedCellsAreDrawnGreyAndTheMarksMoveWithTheirRows) {
     EXPECT_FALSE(g.cellDimmed(2, 5));
 }
 
+TEST(StringGrid, ANoteColoursItsCellAndIsItsToolTipUntilTheTextChanges) {
+    GridWindow w;
+    StringGrid& g = *w.grid;
+    for (int r = 1; r < 6; ++r)
+        g.setCell(1, r, "name");
+    const QAbstractItemModel* m = g.model();
+    auto tip = [&](int row) { return m->data(m->index(row, 1), Qt::ToolTipRole).toString(); };
+    auto colour = [&](int row) {
+        return m->data(m->index(row, 1), Qt::ForegroundRole).value<QBrush>().color();
+    };
+    g.setCellNote(1, 3, "unknown variable");
+    g.setCellDimmed(1, 3, true);
+    EXPECT_EQ(tip(3), "unknown variable");
+    EXPECT_EQ(m->data(m->index(3, 1), Qt::AccessibleDescriptionRole).toString(),
+              "unknown variable");
+    EXPECT_GT(colour(3).red(), 150) << "the note wins over the dimming";
+    EXPECT_LT(colour(3).green(), 60);
+    EXPECT_EQ(tip(2), "");
+    EXPECT_EQ(g.cell(1, 3), "name");
+
+    // The note moves with its row, and goes with a new text or new contents.
+    g.insertRow(1);
+    EXPECT_EQ(g.cellNote(1, 4), "unknown variable");
+    EXPECT_EQ(g.cellNote(1, 3), "");
+    g.removeRow(2);
+    EXPECT_EQ(tip(3), "unknown variable");
+    g.setCell(1, 3, "name");
+    EXPECT_EQ(tip(3), "unknown variable") << "the same text is no change";
+    g.setCell(1, 3, "other");
+    EXPECT_EQ(tip(3), "");
+    g.setCellNote(1, 5, "x");
+    g.setData(g.data());
+    EXPECT_EQ(g.cellNote(1, 5), "");
+}
+
 TEST(StringGrid, DragStartsTenMillisecondsAfterThePress) {
     GridWindow w("varlistform");
     StringGrid& g = *w.grid;

@@ -66,27 +66,38 @@ TEST_F(MonitorEndToEnd, RecentProjectOpenSioConnectsAndCloseAllSaves) {
     EXPECT_TRUE(readText(project_ + "zorl_mon.prj").contains("spezfuncname=spezreg.txt\r\n"));
 }
 
+// Help and version are answered with no display at all; the faulty options
+// are judged once the windowing system runs.
 TEST(MonitorCommandLine, HelpVersionAndStep) {
     struct Case {
         QStringList args;
         int exitCode;
         const char* output; // expected in stdout and stderr together
+        bool display;
     };
-    for (const Case& c : {Case{{"--help"}, 0, "--step <N>"}, Case{{"--help"}, 0, "--engineering"},
-                          Case{{"--version"}, 0, "zorl_mon " ZORL_VERSION "\n"},
-                          Case{{"--step", "0"}, 1, "--step takes a whole number from 1 to 100"},
-                          Case{{"--step", "101"}, 1, "--step takes a whole number from 1 to 100"},
-                          Case{{"--step", "x"}, 1, "--step takes a whole number from 1 to 100"},
-                          Case{{"--stepp", "5"}, 1, "Unknown option"}}) {
+    for (const Case& c :
+         {Case{{"--help"}, 0, "--step <N>", false}, Case{{"--help"}, 0, "--engineering", false},
+          Case{{"-h"}, 0, "[FILE.gda...]", false},
+          Case{{"--engineering", "--version"}, 0, "zorl_mon " ZORL_VERSION "\n", false},
+          Case{{"--step", "0"}, 1, "--step takes a whole number from 1 to 100", true},
+          Case{{"--step", "101"}, 1, "--step takes a whole number from 1 to 100", true},
+          Case{{"--step", "x"}, 1, "--step takes a whole number from 1 to 100", true},
+          Case{{"--poll", "5", "--engineering"}, 1, "--poll takes", true},
+          Case{{"--stepp", "5"}, 1, "Unknown option", true}}) {
+        const std::string what = c.args.join(u' ').toStdString();
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        if (c.display)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral(ZORL_MON_PATH), c.args);
-        ASSERT_TRUE(p.waitForFinished(10000)) << c.args.join(u' ').toStdString();
-        EXPECT_EQ(p.exitCode(), c.exitCode) << c.args.join(u' ').toStdString();
-        EXPECT_TRUE(p.readAll().contains(c.output)) << c.args.join(u' ').toStdString();
+        ASSERT_TRUE(p.waitForFinished(10000)) << what;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << what;
+        EXPECT_EQ(p.exitCode(), c.exitCode) << what;
+        EXPECT_TRUE(p.readAll().contains(c.output)) << what;
     }
 }
 

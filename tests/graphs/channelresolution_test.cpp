@@ -58,4 +58,13 @@ TEST(ChannelResolution, WritesTheFourRecordedSlotsOnly) {
     EXPECT_EQ(s.channelAddress, (std::array<uint16_t, 4>{0, 0, 0, 0}));
 }
 
+TEST(ChannelResolution, NamesTheRecordedSlotsThatNoListKnows) {
+    GraphSettings s;
+    s.zuord.varname = {"NOWHERE", "PWM", "", "NOWHERE"};
+    s.zuord.varname[4] = "ALSO_NOWHERE"; // not recorded
+    EXPECT_EQ(ChannelResolution::unresolvedNames(s, kCatalog, registers), QStringList{"NOWHERE"});
+    s.zuord.varname = {"SPEED[3]", "PWM", "POS", "pos"};
+    EXPECT_TRUE(ChannelResolution::unresolvedNames(s, kCatalog, registers).isEmpty());
+}
+
 } // namespace

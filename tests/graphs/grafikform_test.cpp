@@ -571,6 +571,25 @@ TEST_F(GrafikformSimTest, RecordingSendsTheResolvedSettingsAndPlotsConvertedSamp
     EXPECT_EQ(w->chart(1)->timeMax(), 398.0);
 }
 
+// A name that neither list knows records address 0, a flat line that looks
+// like a signal; the start says so and records all the same.
+TEST_F(GrafikformSimTest, AStartWithANameNoListKnowsSaysAddressZeroIsRecorded) {
+    auto w = recordingWindow();
+    w->startItem()->trigger();
+    w->timer1()->stop();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << "every name resolves";
+
+    w->settings().zuord.varname[1] = "ramp";
+    w->settings().zuord.varname[3] = "ramp";
+    w->ResolveChannels();
+    EXPECT_EQ(w->settings().channelAddress, (std::array<uint16_t, 4>{0x100, 0, 0x104, 0}));
+    w->settings().triggerFlags = 0;
+    w->startItem()->trigger();
+    EXPECT_EQ(dialogs.texts(), QStringList{"unknown variable ramp - address 0 is recorded"});
+    EXPECT_EQ(w->startItem()->text(), "Grafic started");
+    EXPECT_TRUE(waitForCaption(*w, "Start"));
+}
+
 TEST_F(GrafikformSimTest, AReadFailingOnceStillPlotsTwiceLeavesTheCurves) {
     auto w = recordingWindow();
     w->settings().triggerFlags = 0;

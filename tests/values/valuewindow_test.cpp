@@ -157,6 +157,14 @@ TEST_F(ValueWindowTest, BothKindsAreBuiltAsDesigned) {
 
         // Every row and column fits the window as constructed.
         show(w.get());
+        // The radio buttons fit under the group's title, whole.
+        for (const char* name : {"radiogroup1yes", "radiogroup1no"}) {
+            auto* button = w->findChild<QRadioButton*>(name);
+            ASSERT_NE(button, nullptr);
+            EXPECT_GE(button->height(), button->sizeHint().height()) << name;
+            EXPECT_TRUE(radio->contentsRect().contains(button->geometry())) << name;
+            EXPECT_TRUE(radio->parentWidget()->rect().contains(radio->geometry())) << name;
+        }
         EXPECT_EQ(g->verticalScrollBar()->maximum(), 0);
         EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0);
 
