@@ -104,7 +104,8 @@ int main(int argc, char* argv[]) {
     ProgramForms forms(parser.isSet(options.engineering));
     if (pollMs)
         forms.mainform().monitor().timer2()->setInterval(pollMs);
-    // After the main window, so that the recordings come up in front of it.
-    QTimer::singleShot(0, &app, [&] { forms.openRecordings(parser.positionalArguments()); });
+    // Graph data files alone: their recording windows, without the main window.
+    if (!parser.positionalArguments().isEmpty())
+        return forms.runRecordings(parser.positionalArguments());
     return forms.run();
 }

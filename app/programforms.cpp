@@ -12,6 +12,7 @@
 #include "windowfactories.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 ProgramForms::ProgramForms(bool engineering) {
@@ -52,9 +53,35 @@ void ProgramForms::openRecordings(const QStringList& paths) {
         guarded([&] {
             if (QWidget* w = createRecordingWindow(path)) {
                 recordings_ << w;
+                // A run that shows only recordings ends with the last of them.
+                QObject::connect(w, &QObject::destroyed, qApp, [this, w] {
+                    if (!mainform_->isVisible() && openRecordingCount(w) == 0)
+                        QCoreApplication::exit(0);
+                });
                 w->show();
             }
         });
+}
+
+int ProgramForms::openRecordingCount(const QObject* going) const {
+    int n = 0;
+    for (const QPointer<QWidget>& w : recordings_)
+        n += w && w.data() != going ? 1 : 0;
+    return n;
+}
+
+int ProgramForms::runRecordings(const QStringList& paths) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(
+        mainform_.get(), &Tmainform::closed, qApp, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
+    QTimer::singleShot(0, qApp, [this, paths] {
+        openRecordings(paths);
+        // Nothing could be read: the program is there as usual instead.
+        if (openRecordingCount() == 0)
+            mainform_->show();
+    });
+    return QApplication::exec();
 }
 
 int ProgramForms::run() {

@@ -33,6 +33,10 @@ class ProgramForms {
     // Opens each graph data file in a window of its own that belongs to no
     // project; a file that cannot be read is reported and skipped.
     void openRecordings(const QStringList& paths);
+    // Shows only the recordings of these files and runs the message loop
+    // until the last of them closes; the main window comes up instead when
+    // none can be read.
+    int runRecordings(const QStringList& paths);
 
     Tmainform& mainform() const { return *mainform_; }
     Ttitelform& titelform() const { return *titelform_; }
@@ -45,6 +49,9 @@ class ProgramForms {
     QWidget* grafikinitform() const { return grafikinitform_.get(); }
 
   private:
+    // The recording windows still there, the one going excepted.
+    int openRecordingCount(const QObject* going = nullptr) const;
+
     std::unique_ptr<Tmainform> mainform_;
     std::unique_ptr<Ttitelform> titelform_;
     std::unique_ptr<QWidget> grafikinitform_;

@@ -42,9 +42,11 @@ class MeasuringEndToEnd : public AccessibleDesktopTest {};
 TEST_F(MeasuringEndToEnd, AStepFileShowsItsFiguresAndACursorMovedChangesThem) {
     const QString file = start_ + QStringLiteral("step.gda");
     ASSERT_NO_FATAL_FAILURE(writeText(file, stepFile(file)));
-    ASSERT_NO_FATAL_FAILURE(startProgram({"--engineering", file}, QStringLiteral("zorl_monitor")));
+    ASSERT_NO_FATAL_FAILURE(startProgram({"--engineering", file}, QString()));
     const QString window = waitForWindow(QStringLiteral("step.gda"));
     ASSERT_FALSE(window.isEmpty()) << "no recording window";
+    // Only the recording: no main window comes up with it.
+    EXPECT_TRUE(visibleWindow(QStringLiteral("zorl_monitor")).isEmpty());
 
     const Accessible recording = accessibleWindow(QStringLiteral("step.gda"));
     ASSERT_FALSE(recording.first.isEmpty());
@@ -78,20 +80,22 @@ TEST_F(MeasuringEndToEnd, AStepFileShowsItsFiguresAndACursorMovedChangesThem) {
     EXPECT_EQ(tableCell(table, RiseTime, 0), QString());
 
     // The recording belongs to no project: closing it writes nothing, and
-    // the program ends as usual.
+    // the program, which showed nothing else, ends with it.
     key(window, {"ctrl+w"});
-    ASSERT_NO_FATAL_FAILURE(closeAll());
+    ASSERT_TRUE(program_.waitForFinished(10000)) << "the program outlived its last recording";
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
     EXPECT_EQ(QDir(start_).entryList(QDir::Files), QStringList({"step.gda"}));
 }
 
 // A file that is not one is reported with its bad line, and the program
-// goes on without the window.
+// goes on without the window, with its main window instead.
 TEST_F(MeasuringEndToEnd, ADamagedFileIsReportedAndNothingOpens) {
     const QString file = start_ + QStringLiteral("bad.gda");
     QStringList lines = stepFile(file);
     lines[40] = QStringLiteral("1\t70000\t1\t");
     ASSERT_NO_FATAL_FAILURE(writeText(file, lines));
-    ASSERT_NO_FATAL_FAILURE(startProgram({file}, QStringLiteral("zorl_monitor_nr")));
+    ASSERT_NO_FATAL_FAILURE(startProgram({file}, QString()));
     const Accessible box = accessibleWindow(QStringLiteral("zorl_mon"));
     ASSERT_FALSE(box.first.isEmpty()) << "no message box";
     const Accessible text = find(box, QStringLiteral("File \"") + file +
@@ -100,5 +104,7 @@ TEST_F(MeasuringEndToEnd, ADamagedFileIsReportedAndNothingOpens) {
     EXPECT_FALSE(text.first.isEmpty()) << "the message does not name the file and line";
     EXPECT_TRUE(visibleWindow(QStringLiteral("bad.gda")).isEmpty());
     xdo({"key", "Return"});
+    main_ = waitForWindow(QStringLiteral("zorl_monitor_nr"));
+    ASSERT_FALSE(main_.isEmpty()) << "the main window did not appear";
     ASSERT_NO_FATAL_FAILURE(closeAll());
 }
