@@ -3,6 +3,7 @@
 #include "comm/kestro.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 #include <mutex>
 #include <set>

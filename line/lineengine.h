@@ -18,12 +18,14 @@
 //   fire), lets the running transaction finish its bytes, closes the port on
 //   the engine's thread and joins it. The result of that last transaction is
 //   still delivered, if its receiver lives.
+//
+// A transaction returns its outcome and must not throw: it runs on the
+// engine's thread, where nothing could report the error.
 
 #include "line/linerunner.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -114,9 +116,12 @@ class LineEngine : public QObject {
     template <class R>
     Admission submit(QObject* receiver, ClientId client, bool tick, bool reopen, Transaction<R> t,
                      std::function<void(R)> done) {
-        Work work = [t = std::move(t), done = std::move(done)](int32_t handle) {
+        // done moves on with the result, so what it holds is let go of on the
+        // receiver's thread.
+        Work work = [t = std::move(t), done = std::move(done)](int32_t handle) mutable {
             auto result = std::make_shared<R>(t(handle));
-            return std::function<void()>([done, result] { done(std::move(*result)); });
+            return std::function<void()>(
+                [done = std::move(done), result] { done(std::move(*result)); });
         };
         return submitWork(receiver, client, tick, reopen, std::move(work));
     }
