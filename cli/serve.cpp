@@ -1,9 +1,9 @@
 #include "cli/commands.h"
 #include "common/inttext.h"
+#include "line/requestline.h"
 #include "values/representation.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QLocale>
 #include <cmath>
 #include <cstdio>
@@ -129,32 +129,23 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
     if (!parser.positionalArguments().isEmpty())
         usage("serve takes no arguments");
     Server server(globals);
-    std::string line;
+    std::string pending;
     char buffer[4096];
     while (std::fgets(buffer, sizeof buffer, stdin)) {
-        line += buffer;
-        if (line.empty() || line.back() != '\n')
+        pending += buffer;
+        if (pending.empty() || pending.back() != '\n')
             if (!std::feof(stdin))
                 continue;
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
-        line.clear();
-        QJsonObject reply;
-        const QJsonObject request = doc.object();
-        reply["id"] = request.contains("id") ? request["id"] : QJsonValue();
-        try {
-            if (!doc.isObject())
-                usage("a request is one JSON object per line: " + error.errorString());
-            QJsonObject result = server.handle(request);
-            result["id"] = request["id"];
-            result["ok"] = true;
-            reply = result;
-        } catch (const Failure& f) {
-            reply["ok"] = false;
-            reply["error"] = "zorl: " + f.text();
-            reply["code"] = f.code();
-        }
-        printJson(reply);
+        const QByteArray reply = line::answerRequest(
+            QByteArray::fromStdString(pending), [&](const QJsonObject& request) {
+                try {
+                    return line::RequestResult(server.handle(request));
+                } catch (const Failure& f) {
+                    return line::RequestResult(line::RequestError{f.code(), f.text()});
+                }
+            });
+        pending.clear();
+        printLine(QString::fromUtf8(reply));
     }
     return Success;
 }
