@@ -44,7 +44,9 @@ constexpr std::size_t kPerLine = 30;
 // written once with its count.
 class WireTranscript {
   public:
-    explicit WireTranscript(ctrlsim::PtySimulator& sim) : sim_(sim) {}
+    WireTranscript(ctrlsim::PtySimulator& sim, const QString& title) : sim_(sim) {
+        lines_ << QStringLiteral("# ") + title;
+    }
 
     void cut(const QString& action) {
         const std::vector<uint8_t> log = settledLog();
@@ -79,7 +81,9 @@ class WireTranscript {
 
   private:
     // The request bytes of a transaction that failed for want of a reply
-    // may reach the simulator a moment after the call gave up.
+    // may reach the simulator a moment after the call gave up. Once
+    // transactions run off the UI thread, this is where an action's own
+    // transactions must be waited for.
     std::vector<uint8_t> settledLog() {
         std::vector<uint8_t> log = sim_.log();
         for (;;) {
@@ -98,7 +102,11 @@ class WireTranscript {
 
 class WireSession : public AppFixture {
   public:
-    explicit WireSession(bool engineering) : AppFixture(engineering), wire(*sim) {}
+    explicit WireSession(bool engineering)
+        : AppFixture(engineering),
+          wire(*sim,
+               QStringLiteral("Request bytes of the session in tests/app/wire_window_test.cpp, ") +
+                   (engineering ? "engineering mode" : "the operator's configuration")) {}
 
     ConnectionMonitor& monitor() { return main().monitor(); }
 
