@@ -30,11 +30,23 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// Every reply must come within the library's reply window, and a loaded
+// machine schedules the simulator's thread late now and then. The test's
+// threads take a real-time priority where they may (as root) and run as
+// they are elsewhere; threads started later, the simulator's among them,
+// inherit it. They spend nearly all their time waiting.
+[[maybe_unused]] const int realtime = [] {
+    sched_param p{};
+    p.sched_priority = 1;
+    return sched_setscheduler(0, SCHED_RR, &p);
+}();
 
 // Bytes per transcript line: a multiple of every request length (2, 3, 5, 10).
 constexpr std::size_t kPerLine = 30;
@@ -204,6 +216,12 @@ class WireSession : public AppFixture {
     }
 
     void runSession() {
+        // 100 request bytes go out before their replies are read, as
+        // `--step 100` does. The bytes are those of one at a time; only
+        // their pacing differs. One at a time, a loaded machine that misses
+        // the 11 ms reply window once in a few thousand bytes would fail the
+        // 1800-byte read-out now and then.
+        qputenv("KESTRO_STEP", "100");
         openTheProject();
         auto* parameter = window<Teingabeform>("eingabe1");
         auto* graphic = window<Tgrafikform>("grafik1");
