@@ -41,3 +41,23 @@ QString KeyValueList::valueOf(const QString& line) {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     return eq < 0 ? QString() : line.mid(eq + 1);
 }
+
+KeyValueIndex::KeyValueIndex(const QStringList& lines) : lines_(lines) {
+    // Case folding is what the list's case-insensitive compare applies to
+    // each character, so a folded key finds the same first line.
+    first_.reserve(lines_.size());
+    // From the last line up, so that a key's first line is the one kept.
+    for (qsizetype i = lines_.size() - 1; i >= 0; --i)
+        first_.insert(KeyValueList::keyOf(lines_[i]).toCaseFolded(), i);
+}
+
+std::optional<QString> KeyValueIndex::value(const QString& key) const {
+    const auto it = first_.constFind(key.toCaseFolded());
+    if (it == first_.constEnd())
+        return std::nullopt;
+    return KeyValueList::valueOf(lines_[*it]);
+}
+
+QString KeyValueIndex::valueOr(const QString& key, const QString& fallback) const {
+    return value(key).value_or(fallback);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -33,4 +34,18 @@ class KeyValueList {
 
   private:
     QStringList lines_;
+};
+
+// The lookups of a KeyValueList over lines that do not change, each key's
+// first line found once: for readers that ask for many keys of one file.
+class KeyValueIndex {
+  public:
+    explicit KeyValueIndex(const QStringList& lines);
+
+    std::optional<QString> value(const QString& key) const;
+    QString valueOr(const QString& key, const QString& fallback = {}) const;
+
+  private:
+    QStringList lines_;
+    QHash<QString, qsizetype> first_; // case-folded key -> its first line
 };

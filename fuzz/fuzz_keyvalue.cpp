@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(list.lines() == lines);
     FUZZ_CHECK(fuzz::throughFile(list.lines()) == lines);
 
+    const KeyValueIndex index(lines);
     const qsizetype n = lines.size();
     for (qsizetype i = 0; i < n && i < 200; ++i) {
         const QString key = KeyValueList::keyOf(lines[i]);
@@ -20,6 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(KeyValueList::keyOf(lines[at]).compare(key, Qt::CaseInsensitive) == 0);
         if (lines[at].contains(u'='))
             FUZZ_CHECK(list.value(key) == KeyValueList::valueOf(lines[at]));
+        // The index finds the same line, also for the key in other letter cases.
+        FUZZ_CHECK(index.value(key) == list.value(key));
+        FUZZ_CHECK(index.value(key.toUpper()) == list.value(key.toUpper()));
+        FUZZ_CHECK(index.value(key.toLower()) == list.value(key.toLower()));
     }
 
     if (n > 0) {

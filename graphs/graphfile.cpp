@@ -76,7 +76,7 @@ QStringList settingsLines(const GraphSettings& settings, const GraphViewOptions&
 
 void applySettingsLines(const QStringList& lines, GraphSettings& settings,
                         GraphViewOptions& options) {
-    const KeyValueList keys(lines);
+    const KeyValueIndex keys(lines);
     const auto value = [&keys](const QString& key) { return keys.valueOr(key); };
     TZuord& z = settings.zuord;
 

@@ -4,9 +4,11 @@
 #include "graphs/measuringactions.h"
 #include "graphs/plotconversion.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -51,7 +53,9 @@ Trecordingform::Trecordingform(const QString& path, const GraphFile::GraphData& 
     file->setObjectName(QStringLiteral("Datei1"));
     MeasuringActions::addEntries(file, this, false);
     file->addSeparator();
-    connect(file->addAction(QStringLiteral("&Close")), &QAction::triggered, this, &QWidget::close);
+    QAction* close = file->addAction(QStringLiteral("&Close"));
+    close->setShortcut(QKeySequence::Close);
+    connect(close, &QAction::triggered, this, &QWidget::close);
     chartMenu_ = new QMenu(this);
     chartMenu_->setObjectName(QStringLiteral("chartmenu"));
     MeasuringActions::addEntries(chartMenu_, this, true);

@@ -13,6 +13,17 @@ TEST(KeyValueList, LookupIgnoresCaseAndFirstMatchWins) {
     EXPECT_EQ(keys.valueOr("missing", "x"), "x");
 }
 
+TEST(KeyValueIndex, FindsWhatTheListFinds) {
+    const QStringList lines{"Port=com1", "baud=9600", "PORT=com2",       "no equals", "=empty key",
+                            "Straße=1",  "STRASSE=2", "\u212Aey=kelvin", "KEY=k",     "key"};
+    const KeyValueList list(lines);
+    const KeyValueIndex index(lines);
+    for (const QString key : {"port", "PORT", "Baud", "no equals", "", "missing", "straße",
+                              "STRAßE", "strasse", "key", "\u212AEY", "kEy"})
+        EXPECT_EQ(index.value(key), list.value(key)) << key.toStdString();
+    EXPECT_EQ(index.valueOr("missing", "x"), "x");
+}
+
 TEST(KeyValueList, SetReplacesInPlaceOrAppends) {
     KeyValueList keys({"a=1", "focus=anzeige1", "b=2", "FOCUS=old"});
     keys.set("Focus", "anzeige2");
