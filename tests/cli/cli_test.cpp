@@ -555,6 +555,16 @@ TEST_F(CliTest, ABusyPortNamesItsHolder) {
     EXPECT_EQ(zorl({"info"}).code, 0);
 }
 
+// One request line to a running zorl serve and its reply (empty when none
+// comes within 10 s).
+static QJsonObject serveRequest(QProcess& zorl, const QByteArray& line) {
+    zorl.write(line + "\n");
+    while (!zorl.canReadLine())
+        if (!zorl.waitForReadyRead(10000))
+            return QJsonObject();
+    return json(QString::fromUtf8(zorl.readLine()));
+}
+
 // serve against a simulator in this process, whose faults and address
 // table the test can change between requests.
 TEST(CliServe, ReadsTheAddressTableAgainAfterTheLineFailed) {
@@ -563,13 +573,7 @@ TEST(CliServe, ReadsTheAddressTableAgainAfterTheLineFailed) {
     QProcess zorl;
     zorl.start(ZORL_PATH, {"-p", QString::fromStdString(sim.path()), "-P", project, "serve"});
     ASSERT_TRUE(zorl.waitForStarted(5000));
-    auto request = [&](const QByteArray& line) {
-        zorl.write(line + "\n");
-        while (!zorl.canReadLine())
-            if (!zorl.waitForReadyRead(10000))
-                return QJsonObject();
-        return json(QString::fromUtf8(zorl.readLine()));
-    };
+    auto request = [&](const QByteArray& line) { return serveRequest(zorl, line); };
     const QByteArray readSpeed = R"({"id":1,"op":"read","var":"n_soll"})";
     EXPECT_EQ(request(readSpeed)["value"].toInt(), 16384);
 
@@ -881,13 +885,7 @@ TEST(CliServe, OpensThePortAgainWhenTheControllerComesBack) {
     QProcess zorl;
     zorl.start(ZORL_PATH, {"-p", link, "-P", project, "serve"});
     ASSERT_TRUE(zorl.waitForStarted(5000));
-    auto request = [&](const QByteArray& line) {
-        zorl.write(line + "\n");
-        while (!zorl.canReadLine())
-            if (!zorl.waitForReadyRead(10000))
-                return QJsonObject();
-        return json(QString::fromUtf8(zorl.readLine()));
-    };
+    auto request = [&](const QByteArray& line) { return serveRequest(zorl, line); };
     const QByteArray readSpeed = R"({"id":1,"op":"read","var":"n_soll"})";
     EXPECT_EQ(request(readSpeed)["value"].toInt(), 16384);
 

@@ -16,6 +16,7 @@
 #include "tests/catalogs/qtprinters.h"
 #include "tests/testshell.h"
 #include "tests/trend/logwait.h"
+#include "tests/trend/trendwindowfixture.h"
 #include "trend/trendlog.h"
 
 #include <QAction>
@@ -32,34 +33,16 @@
 
 namespace {
 
-class TrendformTest : public ::testing::Test {
+class TrendformTest : public TrendWindowTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        shell.start = dir.path() + "/";
-        shell.project = shell.start;
-        shell.engineeringMode = true;
         shell.catalogLines = {"n_ist=00402;3000", "temp=00410;1"};
         sim.withController([](ctrlsim::Controller& c) {
             c.setWord(0x402, 1500);
             c.setWord(0x410, 0xFFFE); // -2 signed
             c.setFloat(0x500, 2.5f);
         });
-        handle = kestro_init(sim.path().c_str(), 115200);
-        ASSERT_GT(handle, 0);
-        shell.handle = handle;
-        for (int i = 0; i < 5 && kestro_synchronisation(handle) != KESTRO_OK; ++i) {
-        }
-    }
-    void TearDown() override { kestro_close(handle); }
-
-    std::unique_ptr<Ttrendform> make(const QString& name = "trend1") {
-        auto w = std::make_unique<Ttrendform>(shell, &owner);
-        w->setObjectName(name);
-        w->setWindowTitle("trend window1");
-        w->setWindowFolder(shell.project);
-        w->show();
-        return w;
+        TrendWindowTest::SetUp();
     }
 
     // n_ist (catalog, D), 0x410 by address as U, 0x500 as G, and a name
@@ -77,13 +60,6 @@ class TrendformTest : public ::testing::Test {
     static void tick(Ttrendform& w, const std::vector<double>& values) {
         w.sample(w.now(), values);
     }
-
-    QTemporaryDir dir;
-    ctrlsim::PtySimulator sim;
-    int32_t handle = 0;
-    TestShell shell;
-    ScriptedDialogs dialogs;
-    QWidget owner;
 };
 
 TEST_F(TrendformTest, SamplesEveryVariableAndLeavesAGapWhereAReadFails) {

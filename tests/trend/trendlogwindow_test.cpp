@@ -9,6 +9,7 @@
 #include "tests/catalogs/qtprinters.h"
 #include "tests/testshell.h"
 #include "tests/trend/logwait.h"
+#include "tests/trend/trendwindowfixture.h"
 #include "trend/trendlog.h"
 
 #include <QDir>
@@ -21,29 +22,8 @@
 
 namespace {
 
-class TrendLogWindowTest : public ::testing::Test {
+class TrendLogWindowTest : public TrendWindowTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        shell.start = dir.path() + "/";
-        shell.project = shell.start;
-        shell.engineeringMode = true;
-        handle = kestro_init(sim.path().c_str(), 115200);
-        ASSERT_GT(handle, 0);
-        shell.handle = handle;
-        for (int i = 0; i < 5 && kestro_synchronisation(handle) != KESTRO_OK; ++i) {
-        }
-    }
-    void TearDown() override { kestro_close(handle); }
-
-    std::unique_ptr<Ttrendform> make() {
-        auto w = std::make_unique<Ttrendform>(shell, &owner);
-        w->setObjectName("trend1");
-        w->setWindowFolder(shell.project);
-        w->show();
-        return w;
-    }
-
     // A log of the given rows of two variables, written as the window writes.
     QString bigLog(const QString& name, int rows) {
         const QString path = dir.filePath(name);
@@ -53,13 +33,6 @@ class TrendLogWindowTest : public ::testing::Test {
             w.append(i * 0.01, t0, {QString::number(i % 1000), "-0.125"});
         return path;
     }
-
-    QTemporaryDir dir;
-    ctrlsim::PtySimulator sim;
-    int32_t handle = 0;
-    TestShell shell;
-    ScriptedDialogs dialogs;
-    QWidget owner;
 };
 
 TEST_F(TrendLogWindowTest, EveryTypeTheWindowLogsIsOpenedAgainWithItsValues) {
