@@ -64,7 +64,7 @@ class Controller {
     };
     static constexpr double kKpOne = 256;
     static constexpr double kKiOne = 4096;
-    static constexpr int kMaxDeadCycles = 100000;
+    static constexpr int kMaxDeadCycles = 100000; // 1 s at the shortest cycle, 10 us
     // The loop starts at rest with its plant at the output's current value.
     void addLoop(const Loop& loop);
 

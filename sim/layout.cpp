@@ -251,8 +251,8 @@ Layout Layout::parse(std::istream& in, const std::string& source) {
                     loop.deadTimeMs = time(w[i + 2]);
                     if (!(loop.timeConstantMs > 0 && loop.timeConstantMs <= 1e6))
                         fail("plant time constant is above 0 and at most 1000s");
-                    if (!(loop.deadTimeMs >= 0 && loop.deadTimeMs <= 10000))
-                        fail("dead time is 0 to 10s");
+                    if (!(loop.deadTimeMs >= 0 && loop.deadTimeMs <= 1000))
+                        fail("dead time is 0 to 1s");
                 } else if (word == "noise") {
                     std::string n = v;
                     if (n.size() > 1 && n.back() == '%')
