@@ -1,6 +1,6 @@
 // The simulator's layout file: any text. Parsing gives a layout or an error
 // naming the source and line; a layout parses the same twice and applies to
-// a controller.
+// a controller, whose loops and generators then run for a while.
 
 #include "fuzzcheck.h"
 #include "sim/controller.h"
@@ -29,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    second.variables()[i].address == layout.variables()[i].address);
     ctrlsim::Controller controller;
     layout.apply(controller);
+    controller.advance(20);
     return 0;
 }

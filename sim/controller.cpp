@@ -24,17 +24,18 @@
 // is taken as the start of a new one, so a sync run of 0x00 always gets
 // the parser back in step.
 //
-// Recorder. The controller runs one cycle per millisecond; the time base is
-// the sample period in cycles (0 counts as 1), so a recording lasts
-// 200 x time base ms. Arming (channel 3 address) clears the samples. In
-// automatic mode (flags bit 0 clear) sampling starts with the next cycle;
-// in manual mode it starts in the first cycle in which the trigger variable
-// crosses the level: rising edge previous < level <= current, falling edge
-// (bit 8) previous > level >= current, both as signed 16-bit values. A
-// sample of each channel is taken in the trigger cycle and then every
-// time-base cycles; after 200 the ready byte turns 0xFD. The trigger command
-// disarms. The read-out pointer returns to sample 0 at every ready query and
-// wraps after 600, so a repeated read-out gives the same data again.
+// Recorder. The controller runs one cycle per period (1 ms unless the layout
+// sets another); the time base is the sample period in cycles (0 counts as
+// 1), so a recording lasts 200 x time base cycles. Arming (channel 3 address)
+// clears the samples. In automatic mode (flags bit 0 clear) sampling starts
+// with the next cycle; in manual mode it starts in the first cycle in which
+// the trigger variable crosses the level: rising edge previous < level <=
+// current, falling edge (bit 8) previous > level >= current, both as signed
+// 16-bit values. A sample of each channel is taken in the trigger cycle and
+// then every time-base cycles; after 200 the ready byte turns 0xFD. The
+// trigger command disarms. The read-out pointer returns to sample 0 at every
+// ready query and wraps after 600, so a repeated read-out gives the same data
+// again.
 
 namespace ctrlsim {
 
@@ -64,6 +65,18 @@ bool isCommand(uint8_t byte) {
 }
 
 constexpr std::size_t kMaxBlockRecords = 1024;
+
+double clampWord(double v) {
+    return std::clamp(v, -32768.0, 32767.0);
+}
+
+// splitmix64: small, fast, and the same sequence on every platform.
+uint64_t nextRandom(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
 
 } // namespace
 
@@ -119,7 +132,75 @@ std::array<uint16_t, 3> Controller::channels() const {
 void Controller::addGenerator(uint16_t address, Wave wave, double amplitude, double periodMs,
                               double offset, double phaseDeg) {
     generators_.push_back({address, wave, amplitude, periodMs, offset, phaseDeg / 360});
-    runGenerators(double(cycles_));
+    runGenerators(double(cycles_) * periodMs_);
+}
+
+void Controller::setCyclePeriod(double ms) {
+    if (!(ms > 0))
+        return;
+    periodMs_ = ms;
+    // The cycle count restarts from the clock, so no backlog of cycles.
+    cycles_ = uint64_t(std::floor(clockMs_ / periodMs_));
+    for (LoopState& l : loops_)
+        shapeLoop(l, l.x);
+}
+
+void Controller::addLoop(const Loop& loop) {
+    LoopState l;
+    l.spec = loop;
+    l.rng = loop.seed;
+    shapeLoop(l, double(int16_t(memory_[loop.output])));
+    loops_.push_back(std::move(l));
+}
+
+// Coefficients for the cycle period, and a rest state at the given output:
+// the integrator and every value in the delay line hold what keeps the
+// plant there.
+void Controller::shapeLoop(LoopState& l, double initial) const {
+    l.a = l.spec.timeConstantMs > 0 ? std::exp(-periodMs_ / l.spec.timeConstantMs) : 0;
+    const double dead = std::clamp(l.spec.deadTimeMs / periodMs_, 0.0, double(kMaxDeadCycles));
+    l.x = initial;
+    l.integral = initial;
+    l.delay.assign(std::size_t(std::llround(dead)), initial);
+    l.head = 0;
+}
+
+// A standard normal deviate (Box-Muller).
+double Controller::normal(LoopState& l) {
+    if (l.hasSpare) {
+        l.hasSpare = false;
+        return l.spare;
+    }
+    // Uniforms in (0, 1], so the logarithm stays finite.
+    const double u1 = double((nextRandom(l.rng) >> 11) + 1) * 0x1.0p-53;
+    const double u2 = double(nextRandom(l.rng) >> 11) * 0x1.0p-53;
+    const double r = std::sqrt(-2 * std::log(u1));
+    l.spare = r * std::sin(2 * std::numbers::pi * u2);
+    l.hasSpare = true;
+    return r * std::cos(2 * std::numbers::pi * u2);
+}
+
+// One cycle of every loop: measure, then the PI output (forward Euler, the
+// integrator and the output clamped to the word range so neither winds up),
+// then the plant moves by one cycle of its exact discrete step response,
+// driven by the output of dead-time cycles ago.
+void Controller::runLoops() {
+    for (LoopState& l : loops_) {
+        double y = l.x;
+        if (l.spec.noisePercent > 0)
+            y += l.spec.noisePercent / 100 * 32768 * normal(l);
+        memory_[l.spec.output] = uint16_t(int16_t(std::llround(clampWord(y))));
+        const double e = double(int16_t(memory_[l.spec.setpoint])) - y;
+        const double kp = double(int16_t(memory_[l.spec.kp])) / kKpOne;
+        const double ki = double(int16_t(memory_[l.spec.ki])) / kKiOne;
+        double u = clampWord(kp * e + l.integral);
+        l.integral = clampWord(l.integral + ki * e);
+        if (!l.delay.empty()) {
+            std::swap(u, l.delay[l.head]);
+            l.head = (l.head + 1) % l.delay.size();
+        }
+        l.x = l.a * l.x + (1 - l.a) * u;
+    }
 }
 
 void Controller::runGenerators(double tMs) {
@@ -159,21 +240,24 @@ void Controller::advance(double ms) {
             pending_.clear();
         }
     }
-    // Cycles only matter one by one while the recorder watches them; the
-    // generators are functions of time, so otherwise jump to the end.
-    const auto due = uint64_t(std::floor(clockMs_));
-    while (cycles_ < due && (recorder_ == Recorder::Waiting || recorder_ == Recorder::Sampling)) {
+    // Cycles only matter one by one while the recorder watches them or a
+    // loop runs; the generators are functions of time, so otherwise jump to
+    // the end.
+    const auto due = uint64_t(std::floor(clockMs_ / periodMs_));
+    while (cycles_ < due &&
+           (!loops_.empty() || recorder_ == Recorder::Waiting || recorder_ == Recorder::Sampling)) {
         ++cycles_;
         cycle();
     }
     if (cycles_ < due) {
         cycles_ = due;
-        runGenerators(double(cycles_));
+        runGenerators(double(cycles_) * periodMs_);
     }
 }
 
 void Controller::cycle() {
-    runGenerators(double(cycles_));
+    runGenerators(double(cycles_) * periodMs_);
+    runLoops();
     if (recorder_ == Recorder::Waiting) {
         auto current = int16_t(memory_[trigger_.variable]);
         bool fire = true;

@@ -44,7 +44,36 @@ class Controller {
     enum class Wave { Sine, Ramp, Counter };
     void addGenerator(uint16_t address, Wave wave, double amplitude, double periodMs,
                       double offset = 0, double phaseDeg = 0);
-    // Advances the model's clock: runs the generators and the recorder.
+    // A PI controller acting on a first-order plant with dead time, run
+    // once per cycle. The setpoint and the gains are words that can be
+    // written at any time; kp = word / kKpOne, ki = word / kKiOne per cycle
+    // (signed words: 256 is kp 1.0, 4096 is ki 1.0). The plant has unity
+    // gain, so the output settles at the setpoint. Noise, in percent of
+    // full scale (32768) RMS, is added to the measurement the controller
+    // sees and the output word shows; it comes from a generator seeded
+    // with seed, so a run repeats exactly.
+    struct Loop {
+        uint16_t output = 0;
+        uint16_t setpoint = 0;
+        uint16_t kp = 0;
+        uint16_t ki = 0;
+        double timeConstantMs = 1;
+        double deadTimeMs = 0; // in whole cycles, rounded
+        double noisePercent = 0;
+        uint64_t seed = 1;
+    };
+    static constexpr double kKpOne = 256;
+    static constexpr double kKiOne = 4096;
+    static constexpr int kMaxDeadCycles = 100000; // 1 s at the shortest cycle, 10 us
+    // The loop starts at rest with its plant at the output's current value.
+    void addLoop(const Loop& loop);
+
+    // Length of one controller cycle; 1 ms unless set. The recorder's time
+    // base counts cycles, and the loops run once a cycle.
+    void setCyclePeriod(double ms);
+    double cyclePeriod() const { return periodMs_; }
+
+    // Advances the model's clock: runs the generators, loops and recorder.
     void advance(double ms);
     double clockMs() const { return clockMs_; }
 
@@ -69,6 +98,17 @@ class Controller {
         double offset;
         double phase; // in periods
     };
+    struct LoopState {
+        Loop spec;
+        double a = 0; // plant pole per cycle, exp(-period / time constant)
+        double x = 0; // plant output
+        double integral = 0;
+        std::vector<double> delay; // controller outputs on their way to the plant
+        std::size_t head = 0;
+        uint64_t rng = 0;
+        double spare = 0; // second normal deviate of the last Box-Muller pair
+        bool hasSpare = false;
+    };
     struct WriteRecord {
         uint16_t address;
         uint16_t value;
@@ -81,6 +121,9 @@ class Controller {
     uint8_t writeBlock(uint8_t byte);
     void cycle();
     void runGenerators(double tMs);
+    void runLoops();
+    void shapeLoop(LoopState& loop, double initial) const;
+    static double normal(LoopState& loop);
     void arm();
 
     std::array<uint16_t, 65536> memory_{};
@@ -89,8 +132,10 @@ class Controller {
     Trigger trigger_{};
     std::array<uint16_t, 3> channels_{};
     std::vector<Generator> generators_;
+    std::vector<LoopState> loops_;
 
-    // Clock: one controller cycle per millisecond.
+    // Clock: one controller cycle per period.
+    double periodMs_ = 1;
     double clockMs_ = 0;
     uint64_t cycles_ = 0;
     double sinceByteMs_ = 0;

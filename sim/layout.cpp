@@ -12,12 +12,24 @@
 //   sfr <name> <address> <int>          special function register, not in the table
 //   word <address> <int>                any other memory word
 //   gen <name|address> sine|ramp|counter <amplitude> <period ms> [<offset> [<phase>]]
+//   period <time>                       controller cycle, 1ms unless given
+//   loop <out> setpoint <var> kp <var> ki <var> plant <time constant> <dead time>
+//        [noise <percent>%] [seed <int>]
 //
 // Generators: sine offset + amplitude * sin(2 pi t / period); ramp rises from
 // offset to offset + amplitude once per period; counter adds one per period,
 // wrapping at amplitude when it is 1 or more. The phase, in degrees, shifts
 // a wave along the time axis. A generator names a variable or register
 // declared above it, or an address.
+//
+// Times are numbers with an optional unit: us, ms (the default) or s.
+// A loop makes <out> the measured output of a first-order plant with dead
+// time, driven by a PI controller that runs once a cycle on the setpoint
+// and gain words it names (variables, registers or addresses). The gains
+// are signed words: kp = word / 256, ki = word / 4096 per cycle, so in a
+// variable list they are N-type with scaling values 128 and 8. The words
+// after <out> may come in any order. Noise is the RMS of the measurement
+// noise in percent of full scale.
 
 #include <algorithm>
 #include <cctype>
@@ -74,6 +86,29 @@ bool parseNumber(const std::string& text, double& out) {
     return !text.empty() && *end == '\0';
 }
 
+// A time in ms: a number, optionally followed by us, ms or s.
+bool parseTime(const std::string& text, double& ms) {
+    struct Unit {
+        const char* suffix;
+        double scale;
+    };
+    static constexpr Unit units[] = {{"us", 0.001}, {"ms", 1}, {"s", 1000}};
+    std::string t = lower(text);
+    double scale = 1;
+    for (const Unit& u : units) {
+        const std::string suffix = u.suffix;
+        if (t.size() > suffix.size() && t.ends_with(suffix)) {
+            t.erase(t.size() - suffix.size());
+            scale = u.scale;
+            break;
+        }
+    }
+    if (!parseNumber(t, ms))
+        return false;
+    ms *= scale;
+    return true;
+}
+
 } // namespace
 
 Layout Layout::parse(std::istream& in, const std::string& source) {
@@ -107,6 +142,18 @@ Layout Layout::parse(std::istream& in, const std::string& source) {
                 if (lower(v.name) == lower(name))
                     return &v;
         return nullptr;
+    };
+
+    auto time = [&](const std::string& text) {
+        double v;
+        if (!parseTime(text, v))
+            fail("not a time: " + text);
+        return v;
+    };
+    auto place = [&](const std::string& text) {
+        if (const Variable* v = known(text))
+            return v->address;
+        return address(text);
     };
 
     while (std::getline(in, line)) {
@@ -173,6 +220,64 @@ Layout Layout::parse(std::istream& in, const std::string& source) {
             layout.generators_.push_back({a, wave, number(w[3]), period,
                                           w.size() >= 6 ? number(w[5]) : 0.0,
                                           w.size() == 7 ? number(w[6]) : 0.0});
+        } else if (key == "period") {
+            arity(1, 1);
+            double p = time(w[1]);
+            if (!(p >= 0.01 && p <= 1000))
+                fail("period is 10us to 1s");
+            layout.periodMs_ = p;
+        } else if (key == "loop") {
+            if (w.size() < 2)
+                fail("wrong number of values for loop");
+            Controller::Loop loop;
+            loop.output = place(w[1]);
+            std::vector<std::string> seen;
+            for (std::size_t i = 2; i < w.size();) {
+                const std::string word = lower(w[i]);
+                const std::size_t values = word == "plant" ? 2 : 1;
+                if (std::find(seen.begin(), seen.end(), word) != seen.end())
+                    fail("loop names " + word + " twice");
+                if (i + values >= w.size())
+                    fail("loop " + word + " needs a value");
+                const std::string& v = w[i + 1];
+                if (word == "setpoint") {
+                    loop.setpoint = place(v);
+                } else if (word == "kp") {
+                    loop.kp = place(v);
+                } else if (word == "ki") {
+                    loop.ki = place(v);
+                } else if (word == "plant") {
+                    loop.timeConstantMs = time(v);
+                    loop.deadTimeMs = time(w[i + 2]);
+                    if (!(loop.timeConstantMs > 0 && loop.timeConstantMs <= 1e6))
+                        fail("plant time constant is above 0 and at most 1000s");
+                    if (!(loop.deadTimeMs >= 0 && loop.deadTimeMs <= 1000))
+                        fail("dead time is 0 to 1s");
+                } else if (word == "noise") {
+                    std::string n = v;
+                    if (n.size() > 1 && n.back() == '%')
+                        n.pop_back();
+                    loop.noisePercent = number(n);
+                    if (!(loop.noisePercent >= 0 && loop.noisePercent <= 100))
+                        fail("noise is 0 to 100%");
+                } else if (word == "seed") {
+                    long long s;
+                    if (!parseInt(v, s) || s < 0)
+                        fail("not a seed: " + v);
+                    loop.seed = uint64_t(s);
+                } else {
+                    fail("unknown loop word: " + w[i]);
+                }
+                seen.push_back(word);
+                i += values + 1;
+            }
+            for (const char* needed : {"setpoint", "kp", "ki", "plant"})
+                if (std::find(seen.begin(), seen.end(), needed) == seen.end())
+                    fail(std::string("loop needs ") + needed);
+            for (uint16_t input : {loop.setpoint, loop.kp, loop.ki})
+                if (input == loop.output)
+                    fail("loop output is also one of its inputs");
+            layout.loops_.push_back(loop);
         } else {
             fail("unknown statement: " + w[0]);
         }
@@ -188,6 +293,8 @@ Layout Layout::load(const std::string& path) {
 }
 
 void Layout::apply(Controller& controller) const {
+    if (periodMs_ > 0)
+        controller.setCyclePeriod(periodMs_);
     controller.setReg(8, plugCode_);
     uint16_t state = controller.reg(7);
     controller.setReg(7, on_ ? uint16_t(state & ~0x0020) : uint16_t(state | 0x0020));
@@ -203,6 +310,8 @@ void Layout::apply(Controller& controller) const {
     }
     for (const Gen& g : generators_)
         controller.addGenerator(g.address, g.wave, g.amplitude, g.periodMs, g.offset, g.phaseDeg);
+    for (const Controller::Loop& l : loops_)
+        controller.addLoop(l);
 }
 
 } // namespace ctrlsim

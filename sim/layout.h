@@ -51,6 +51,8 @@ class Layout {
     std::vector<Variable> registers_;
     std::vector<Init> inits_;
     std::vector<Gen> generators_;
+    double periodMs_ = 0; // 0: the controller's own
+    std::vector<Controller::Loop> loops_;
 };
 
 } // namespace ctrlsim

@@ -75,6 +75,79 @@ TEST(Layout, FaultsNameTheirLine) {
     EXPECT_THROW(Layout::load("/nonexistent/ctrlsim.layout"), std::runtime_error);
 }
 
+TEST(Layout, LoopMakesAVariableFollowItsSetpoint) {
+    const std::string vars = "var n_ist 0x0100 300\n"
+                             "var n_soll 0x0102 300\n"
+                             "var kp_n 0x0104 256\n"
+                             "var ki_n 0x0106 410\n";
+    // The words after the output in two orders, times in three units.
+    for (const char* loop : {"loop n_ist setpoint n_soll kp kp_n ki ki_n plant 20ms 2ms\n",
+                             "loop N_IST plant 0.02s 2000us ki 0x0106 kp kp_n setpoint n_soll\n"}) {
+        SCOPED_TRACE(loop);
+        Layout layout = parse("period 500us\n" + vars + loop);
+        Controller c;
+        layout.apply(c);
+        EXPECT_EQ(c.cyclePeriod(), 0.5);
+        c.advance(100);
+        EXPECT_EQ(c.word(0x0100), 300) << "at rest where it started";
+        c.setWord(0x0102, uint16_t(-1000));
+        c.advance(500);
+        EXPECT_EQ(int16_t(c.word(0x0100)), -1000);
+    }
+
+    // Without a period the cycle stays 1 ms; noise is seeded.
+    auto noisy = [&](const char* seed) {
+        Controller c;
+        parse(vars + "loop n_ist setpoint n_soll kp kp_n ki ki_n plant 20 0 noise 1% " + seed)
+            .apply(c);
+        EXPECT_EQ(c.cyclePeriod(), 1);
+        std::vector<uint16_t> out;
+        for (int i = 0; i < 50; ++i) {
+            c.advance(1);
+            out.push_back(c.word(0x0100));
+        }
+        return out;
+    };
+    EXPECT_EQ(noisy("seed 5"), noisy("seed 5"));
+    EXPECT_NE(noisy("seed 5"), noisy("seed 6"));
+}
+
+TEST(Layout, LoopFaultsNameTheirLineAndCause) {
+    struct Case {
+        const char* words; // after "loop 0x10 "
+        const char* cause;
+    };
+    const Case bad[] = {
+        {"setpoint 0x12 kp 0x14 ki 0x16", "loop needs plant"},
+        {"setpoint 0x12 kp 0x14 plant 1 0", "loop needs ki"},
+        {"setpoint 0x10 kp 0x14 ki 0x16 plant 1 0", "also one of its inputs"},
+        {"setpoint 0x12 setpoint 0x12 kp 0x14 ki 0x16 plant 1 0", "setpoint twice"},
+        {"setpoint 0x12 kp 0x14 ki 0x16 plant 0 0", "time constant"},
+        {"setpoint 0x12 kp 0x14 ki 0x16 plant 1ms -1ms", "dead time"},
+        {"setpoint 0x12 kp 0x14 ki 0x16 plant 1 1.5s", "dead time"},
+        {"setpoint 0x12 kp 0x14 ki 0x16 plant 1h 0", "not a time: 1h"},
+        {"setpoint 0x12 kp 0x14 ki 0x16 plant 1 0 noise 120%", "noise"},
+        {"setpoint 0x12 kp 0x14 ki 0x16 plant 1 0 noise", "noise needs a value"},
+        {"setpoint 0x12 kp 0x14 ki 0x16 plant 1", "plant needs a value"},
+        {"setpoint 0x12 kp 0x14 ki 0x16 plant 1 0 seed -1", "not a seed"},
+        {"setpoint nobody kp 0x14 ki 0x16 plant 1 0", "not an address: nobody"},
+        {"setpoint 0x12 kp 0x14 ki 0x16 plant 1 0 gain 2", "unknown loop word: gain"},
+    };
+    for (const Case& t : bad) {
+        try {
+            parse(std::string("plugcode 1\n\nloop 0x10 ") + t.words + "\n");
+            ADD_FAILURE() << "accepted: " << t.words;
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("test:3: ", 0), 0u) << what;
+            EXPECT_NE(what.find(t.cause), std::string::npos) << what;
+        }
+    }
+    for (const char* period : {"period 0", "period 2s", "period fast", "period 1 2"})
+        EXPECT_THROW(parse(period), std::runtime_error) << period;
+    EXPECT_NO_THROW(parse("loop 0x10 setpoint 0x12 kp 0x14 ki 0x16 plant 1 0\nperiod 10us"));
+}
+
 // The demo's project files must describe the controller that the demo layout
 // simulates, or the demo shows wrong names at the addresses.
 TEST(Layout, DemoProjectMatchesTheDemoLayout) {
