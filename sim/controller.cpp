@@ -147,7 +147,7 @@ void Controller::setCyclePeriod(double ms) {
 
 void Controller::addLoop(const Loop& loop) {
     LoopState l;
-    l.spec = loop;
+    l.setup = loop;
     l.rng = loop.seed;
     shapeLoop(l, double(int16_t(memory_[loop.output])));
     loops_.push_back(std::move(l));
@@ -157,8 +157,8 @@ void Controller::addLoop(const Loop& loop) {
 // the integrator and every value in the delay line hold what keeps the
 // plant there.
 void Controller::shapeLoop(LoopState& l, double initial) const {
-    l.a = l.spec.timeConstantMs > 0 ? std::exp(-periodMs_ / l.spec.timeConstantMs) : 0;
-    const double dead = std::clamp(l.spec.deadTimeMs / periodMs_, 0.0, double(kMaxDeadCycles));
+    l.a = l.setup.timeConstantMs > 0 ? std::exp(-periodMs_ / l.setup.timeConstantMs) : 0;
+    const double dead = std::clamp(l.setup.deadTimeMs / periodMs_, 0.0, double(kMaxDeadCycles));
     l.x = initial;
     l.integral = initial;
     l.delay.assign(std::size_t(std::llround(dead)), initial);
@@ -187,12 +187,12 @@ double Controller::normal(LoopState& l) {
 void Controller::runLoops() {
     for (LoopState& l : loops_) {
         double y = l.x;
-        if (l.spec.noisePercent > 0)
-            y += l.spec.noisePercent / 100 * 32768 * normal(l);
-        memory_[l.spec.output] = uint16_t(int16_t(std::llround(clampWord(y))));
-        const double e = double(int16_t(memory_[l.spec.setpoint])) - y;
-        const double kp = double(int16_t(memory_[l.spec.kp])) / kKpOne;
-        const double ki = double(int16_t(memory_[l.spec.ki])) / kKiOne;
+        if (l.setup.noisePercent > 0)
+            y += l.setup.noisePercent / 100 * 32768 * normal(l);
+        memory_[l.setup.output] = uint16_t(int16_t(std::llround(clampWord(y))));
+        const double e = double(int16_t(memory_[l.setup.setpoint])) - y;
+        const double kp = double(int16_t(memory_[l.setup.kp])) / kKpOne;
+        const double ki = double(int16_t(memory_[l.setup.ki])) / kKiOne;
         double u = clampWord(kp * e + l.integral);
         l.integral = clampWord(l.integral + ki * e);
         if (!l.delay.empty()) {

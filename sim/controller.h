@@ -99,7 +99,7 @@ class Controller {
         double phase; // in periods
     };
     struct LoopState {
-        Loop spec;
+        Loop setup;
         double a = 0; // plant pole per cycle, exp(-period / time constant)
         double x = 0; // plant output
         double integral = 0;
