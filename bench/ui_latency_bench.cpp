@@ -187,6 +187,16 @@ class Program {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // Opens the port and runs the event loop under the probes until the
+    // receiver finishes, then closes the port again.
+    void probeWhileConnected(ProbeReceiver& receiver, std::vector<double>& delaysMs) {
+        Prober prober(receiver);
+        main().Button1Click();
+        QCoreApplication::exec();
+        delaysMs = receiver.delaysMs;
+        main().Button2Click();
+    }
+
     static uint16_t base(int window) { return uint16_t(0x1000 + window * 0x200); }
     Tmainform& main() const { return forms->mainform(); }
     template <class T> T* window(const QString& name) const {
@@ -278,11 +288,7 @@ Figures displayWindows(int ticks, int lineBaud, std::chrono::milliseconds latenc
     };
     ConnectionMonitor& monitor = program.main().monitor();
     monitor.timer2()->installEventFilter(&meter);
-    Prober prober(receiver);
-    program.main().Button1Click();
-    QCoreApplication::exec();
-    f.delaysMs = receiver.delaysMs;
-    program.main().Button2Click();
+    program.probeWhileConnected(receiver, f.delaysMs);
     return f;
 }
 
@@ -336,11 +342,7 @@ Figures readOut(int readOuts) {
     };
     program.main().monitor().timer2()->installEventFilter(&poll);
     graphic->timer1()->installEventFilter(&recording);
-    Prober prober(receiver);
-    program.main().Button1Click();
-    QCoreApplication::exec();
-    f.delaysMs = receiver.delaysMs;
-    program.main().Button2Click();
+    program.probeWhileConnected(receiver, f.delaysMs);
     return f;
 }
 
