@@ -482,15 +482,39 @@ void Tgrafikform::startclick() {
 }
 
 void Tgrafikform::grafikstartclick() {
-    recording_.start(shell_.portHandle(), settings_);
+    recording_.begin(settings_);
+    shell_.lineRun(this, [settings = settings_](int32_t handle) {
+        GraphRecording::send(handle, settings);
+        return std::function<void()>([] {});
+    });
     starting_ = settings_;
+    tickOnLine_ = false;
     showCaption();
     showStatus();
     timer1_->start();
 }
 
 void Tgrafikform::Timer1event() {
-    const GraphRecording::Tick tick = recording_.tick(shell_.portHandle(), samples_);
+    // A tick still on the line makes this one wait, as a blocking call would.
+    if (tickOnLine_)
+        return;
+    if (!recording_.running()) {
+        timer1_->stop();
+        showCaption();
+        return;
+    }
+    tickOnLine_ = true;
+    shell_.lineRun(this, [state = recording_.state(), this](int32_t handle) {
+        auto e =
+            std::make_shared<GraphRecording::Exchange>(GraphRecording::exchange(handle, state));
+        // The engine delivers this only while the window lives.
+        return std::function<void()>([this, e] { tickDone(*e); });
+    });
+}
+
+void Tgrafikform::tickDone(const GraphRecording::Exchange& e) {
+    tickOnLine_ = false;
+    const GraphRecording::Tick tick = recording_.apply(e, samples_);
     if (!recording_.running())
         timer1_->stop();
     showCaption();

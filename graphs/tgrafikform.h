@@ -138,6 +138,8 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     GraphViewOptions options_;
     SampleBuffer samples_;
     GraphRecording recording_;
+    bool tickOnLine_ = false;
+    void tickDone(const GraphRecording::Exchange& e);
     // What the samples were recorded under (names, time base, trigger and
     // addresses): taken at a start, in force once its samples arrive. None
     // while the window shows no recording of its own.
