@@ -7,6 +7,7 @@
 #include "graphs/measure.h"
 
 #include <QCommandLineParser>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -119,12 +120,18 @@ struct StepRequest {
     std::optional<FileName> out;
     bool progress = false;
 };
-StepRequest stepRequest(const QStringList& args, const QCommandLineParser& parser);
+// Checks the options as given (empty level or edge: the defaults).
+StepRequest stepRequest(const QString& var, const QString& value, const ValueType& rep,
+                        const QString& channels, const QString& trigger, const QString& level,
+                        const QString& edge, int timeBase, double timeout, bool back,
+                        const std::optional<FileName>& out);
 struct StepResult {
     Reading before; // the value before the write
     GraphFile::GraphData data;
     std::vector<Measured> figures; // one per channel recorded
 };
 StepResult step(Session& session, const StepRequest& request);
+// As step --json prints it: one object per channel.
+QJsonArray toJson(const StepResult& result);
 
 } // namespace Cli

@@ -77,55 +77,70 @@ StepResult step(Session& session, const StepRequest& request) {
     return result;
 }
 
-StepRequest stepRequest(const QStringList& args, const QCommandLineParser& parser) {
-    if (args.size() != 2)
-        usage("step needs a variable and a value");
+StepRequest stepRequest(const QString& var, const QString& value, const ValueType& rep,
+                        const QString& channels, const QString& trigger, const QString& level,
+                        const QString& edge, int timeBase, double timeout, bool back,
+                        const std::optional<FileName>& out) {
     StepRequest r;
-    r.var = args[0];
-    r.value = args[1];
-    r.rep = valueType(parser.value("as"), parser.value("norm"));
-    if (!parser.isSet("record"))
-        usage("step needs --record A[,B[,C]]");
-    r.channels = recordChannels(parser.value("record"), QStringLiteral("--record"));
-    r.trigger = parser.value("trigger");
-    if (parser.isSet("level")) {
-        const auto level = parseIntText(parser.value("level"));
-        if (!level)
-            usage("--level takes a whole number, not '" + parser.value("level") + "'");
-        r.level = *level;
+    r.var = var;
+    r.value = value;
+    r.rep = rep;
+    r.channels = recordChannels(channels, QStringLiteral("--record"));
+    r.trigger = trigger;
+    if (!level.isEmpty()) {
+        const auto parsed = parseIntText(level);
+        if (!parsed)
+            usage("--level takes a whole number, not '" + level + "'");
+        r.level = *parsed;
     }
-    if (parser.isSet("edge")) {
-        const QString edge = parser.value("edge");
+    if (!edge.isEmpty()) {
         if (edge != "rising" && edge != "falling")
             usage("--edge takes rising or falling, not '" + edge + "'");
         r.falling = edge == "falling";
     }
-    r.timeBase = intOption(parser, "timebase", 1, 1, 65535);
-    r.timeout = numberOption(parser, "timeout", r.timeout);
-    if (!(r.timeout > 0))
+    if (timeBase < 1 || timeBase > 65535)
+        usage(QStringLiteral("--timebase takes a whole number from 1 to 65535"));
+    r.timeBase = timeBase;
+    if (!(timeout > 0))
         usage(QStringLiteral("--timeout takes a positive number of seconds"));
-    r.back = parser.isSet("back");
-    if (parser.isSet("out")) {
-        r.out = optionFileName(parser, "out");
+    r.timeout = timeout;
+    r.back = back;
+    if (out) {
         // Known before anything is written to the controller.
-        checkWritable(*r.out);
+        checkWritable(*out);
+        r.out = out;
     }
     return r;
+}
+
+QJsonArray toJson(const StepResult& result) {
+    QJsonArray list;
+    for (const Measured& m : result.figures)
+        list.append(toJson(m));
+    return list;
 }
 
 namespace {
 
 int run(const QCommandLineParser& parser, const Globals& globals) {
-    StepRequest request = stepRequest(parser.positionalArguments(), parser);
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 2)
+        usage("step needs a variable and a value");
+    if (!parser.isSet("record"))
+        usage("step needs --record A[,B[,C]]");
+    StepRequest request =
+        stepRequest(args[0], args[1], valueType(parser.value("as"), parser.value("norm")),
+                    parser.value("record"), parser.value("trigger"), parser.value("level"),
+                    parser.value("edge"), intOption(parser, "timebase", 1, 1, 65535),
+                    numberOption(parser, "timeout", 5.0), parser.isSet("back"),
+                    parser.isSet("out") ? std::optional<FileName>(optionFileName(parser, "out"))
+                                        : std::nullopt);
     request.progress = isatty(STDERR_FILENO) == 1;
     installStopHandler();
     Session session(globals);
     const StepResult result = step(session, request);
     if (globals.json) {
-        QJsonArray list;
-        for (const Measured& m : result.figures)
-            list.append(toJson(m));
-        printLine(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+        printLine(QString::fromUtf8(QJsonDocument(toJson(result)).toJson(QJsonDocument::Compact)));
         return Success;
     }
     QStringList names;
