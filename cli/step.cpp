@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 #include "common/inttext.h"
 #include "graphs/measure.h"
+#include "graphs/steptest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,12 +16,6 @@ int16_t signedWord(double raw) {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(raw)));
 }
 
-// Midway between the old and the new word, rounded away from the old one,
-// so that the first sample at the new value crosses it even for a step of one.
-int32_t midpoint(int32_t from, int32_t to) {
-    return to > from ? from + (to - from + 1) / 2 : from - (from - to + 1) / 2;
-}
-
 } // namespace
 
 StepResult step(Session& session, const StepRequest& request) {
@@ -28,11 +23,11 @@ StepResult step(Session& session, const StepRequest& request) {
     const ::Representation::SendValue value = sendValue(v, request.value, request.rep);
     if (std::holds_alternative<float>(value))
         usage(QStringLiteral("step writes a word and triggers on it; G is a float"));
-    const int32_t to = signedWord(std::get<int32_t>(value));
+    const int16_t to = signedWord(std::get<int32_t>(value));
 
     StepResult result;
     result.before = session.read(v, request.rep);
-    const int32_t from = signedWord(result.before.raw);
+    const int16_t from = signedWord(result.before.raw);
     if (from == to && !request.level)
         usage(request.var + " holds " + result.before.text + " already: no step to trigger on");
 
@@ -40,9 +35,11 @@ StepResult step(Session& session, const StepRequest& request) {
     record.channels = request.channels;
     record.trigger = request.trigger.isEmpty() ? request.var : request.trigger;
     record.timeBase = request.timeBase;
-    record.level = request.level.value_or(midpoint(from, to));
+    const StepTest::Trigger trigger =
+        from == to ? StepTest::Trigger{} : StepTest::triggerFor(from, to);
+    record.level = request.level.value_or(trigger.level);
     record.manual = true;
-    record.falling = request.falling.value_or(to < from);
+    record.falling = request.falling.value_or(trigger.falling);
     record.timeout = request.timeout;
     record.progress = request.progress;
     ArmedRecording armed = armRecording(session, record);
