@@ -512,8 +512,8 @@ TEST_F(CliTest, ServeAnswersEachRequestOnOneOpenPort) {
 }
 
 TEST_F(CliTest, EveryCommandExplainsItselfWithAnExample) {
-    for (const char* command :
-         {"info", "read", "write", "watch", "log", "record", "on", "off", "measure", "serve"}) {
+    for (const char* command : {"info", "read", "write", "watch", "log", "record", "step", "on",
+                                "off", "measure", "serve"}) {
         const Result r = raw({command, "--help"});
         EXPECT_EQ(r.code, 0) << command;
         EXPECT_TRUE(r.out.startsWith(QStringLiteral("Usage: zorl %1 [options]").arg(command)))
