@@ -15,6 +15,7 @@
 #include "graphs/measurepanel.h"
 #include "graphs/measuringactions.h"
 #include "graphs/plotconversion.h"
+#include "graphs/steptestdialog.h"
 #include "graphs/tgrafikinitform.h"
 
 #include <QAction>
@@ -238,6 +239,10 @@ void Tgrafikform::buildMeasuring() {
     show->setCheckable(true);
     connect(show, &QAction::toggled, panel_, &QWidget::setVisible);
     MeasuringActions::addEntries(chartMenu_, this, true);
+    // From the event loop, as the settings dialog: the menu may go meanwhile.
+    if (auto* edit = mainMenu1_->findChild<QMenu*>(QStringLiteral("Bearbeiten1")))
+        connect(addEntry(edit, "steptest", QStringLiteral("Step test...")), &QAction::triggered,
+                this, &Tgrafikform::steptestclick, Qt::QueuedConnection);
 }
 
 bool Tgrafikform::eventFilter(QObject* watched, QEvent* event) {
@@ -523,12 +528,25 @@ void Tgrafikform::tickDone(const GraphRecording::Exchange& e) {
         recordedTime_ = QDateTime::currentDateTime();
         plotgraphic();
     }
+    if (tick == GraphRecording::Tick::Plot || tick == GraphRecording::Tick::GaveUp)
+        emit recordingEnded();
 }
 
 void Tgrafikform::cancelclick() {
-    if (recording_.cancel())
+    const bool cancelled = recording_.cancel();
+    if (cancelled)
         timer1_->stop();
     showCaption();
+    if (cancelled)
+        emit recordingEnded();
+}
+
+void Tgrafikform::steptestclick() {
+    if (!GraphRecording::portUsable(shell_.portOpen(), shell_.portHandle())) {
+        dialogs().message(QStringLiteral("Sio not opened"));
+        return;
+    }
+    StepTestDialog::showFor(this, shell_);
 }
 
 // --- menu entries ----------------------------------------------------------------------

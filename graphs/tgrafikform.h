@@ -102,6 +102,12 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     void exportCsvClick();
     void exportPictureClick();
     void resetZoomClick();
+    // Engineering mode: "Step test..." in the "Edit" menu.
+    void steptestclick();
+
+  signals:
+    // A recording has ended: plotted, given up or cancelled.
+    void recordingEnded();
 
   protected:
     void showEvent(QShowEvent* event) override;
