@@ -16,6 +16,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 StepTestDialog* StepTestDialog::showFor(Tgrafikform* window, Shell& shell) {
@@ -79,14 +80,34 @@ std::optional<uint16_t> StepTestDialog::address() {
     return found;
 }
 
+// A word read on the line; nothing when the read failed.
+static LineWork readWord(uint16_t address, std::function<void(std::optional<int16_t>)> done) {
+    return [address, done = std::move(done)](int32_t handle) {
+        int32_t raw = 0;
+        std::optional<int16_t> word;
+        if (kestro_int_read(handle, address, &raw) == KESTRO_OK)
+            word = static_cast<int16_t>(raw);
+        return std::function<void()>([done, word] { done(word); });
+    };
+}
+
+static LineWork writeWord(uint16_t address, int16_t word, std::function<void(bool)> done) {
+    return [address, word, done = std::move(done)](int32_t handle) {
+        const bool ok = kestro_int_write(handle, address, word) == KESTRO_OK;
+        return std::function<void()>([done, ok] { done(ok); });
+    };
+}
+
 void StepTestDialog::readValueNow() {
     now_->clear();
     const QString name = variable_->text().trimmed();
     const auto found = ChannelResolution::channelAddress(
         name, shell_.catalog(), [this](const QString& n) { return shell_.spezLookup(n); });
-    int32_t raw = 0;
-    if (found && kestro_int_read(shell_.portHandle(), *found, &raw) == KESTRO_OK)
-        now_->setText(StepTest::valueText(letter(), scaling(), static_cast<int16_t>(raw)));
+    if (found)
+        shell_.lineRun(this, readWord(*found, [this](std::optional<int16_t> word) {
+                           if (word)
+                               now_->setText(StepTest::valueText(letter(), scaling(), *word));
+                       }));
 }
 
 void StepTestDialog::startClick() {
@@ -98,13 +119,15 @@ void StepTestDialog::startClick() {
     const auto at = address();
     if (!at)
         return;
-    const int32_t handle = shell_.portHandle();
-    int32_t raw = 0;
-    if (kestro_int_read(handle, *at, &raw) != KESTRO_OK) {
-        dialogs().message(QStringLiteral("reading %1 failed").arg(name));
-        return;
-    }
-    const auto old = static_cast<int16_t>(raw);
+    shell_.lineRun(this, readWord(*at, [this, name, at = *at](std::optional<int16_t> old) {
+                       if (!old)
+                           dialogs().message(QStringLiteral("reading %1 failed").arg(name));
+                       else
+                           step(name, at, *old);
+                   }));
+}
+
+void StepTestDialog::step(const QString& name, uint16_t at, int16_t old) {
     now_->setText(StepTest::valueText(letter(), scaling(), old));
     const auto plan = StepTest::plan(letter(), scaling(), old, newValue_->text());
     if (const QString* message = std::get_if<QString>(&plan)) {
@@ -118,27 +141,28 @@ void StepTestDialog::startClick() {
     GraphSettings& s = window_->settings();
     for (const int slot : {3, 7, 11, 15})
         s.zuord.varname[static_cast<size_t>(slot)] = name;
-    s.channelAddress[3] = *at;
+    s.channelAddress[3] = at;
     s.triggerLevel = step.trigger.level;
     s.triggerFlags = static_cast<uint16_t>(
         GraphSettings::kManualMode | (step.trigger.falling ? GraphSettings::kFallingEdge : 0));
+    // Armed before the write, in the line's order.
     window_->grafikstartclick();
-    if (kestro_int_write(handle, *at, step.word) != KESTRO_OK) {
-        window_->cancelclick();
-        dialogs().message(QStringLiteral("writing %1 failed").arg(name));
-        return;
-    }
+    QPointer<Tgrafikform> window = window_;
+    shell_.lineRun(this, writeWord(at, static_cast<int16_t>(step.word), [window, name](bool ok) {
+                       if (ok || !window)
+                           return;
+                       window->cancelclick();
+                       dialogs().message(QStringLiteral("writing %1 failed").arg(name));
+                   }));
     const bool back = back_->isChecked();
-    const uint16_t target = *at;
-    Tgrafikform* window = window_;
     disconnect(pending_);
-    pending_ = connect(window_, &Tgrafikform::recordingEnded, this,
-                       [this, window, handle, target, old, back] {
-                           disconnect(pending_);
-                           if (back)
-                               kestro_int_write(handle, target, old);
-                           if (QAction* show = window->action(QStringLiteral("showmeasurements")))
-                               show->setChecked(true);
-                       });
+    pending_ = connect(window_, &Tgrafikform::recordingEnded, this, [this, window, at, old, back] {
+        disconnect(pending_);
+        if (back)
+            shell_.lineRun(this, writeWord(at, old, [](bool) {}));
+        if (window)
+            if (QAction* show = window->action(QStringLiteral("showmeasurements")))
+                show->setChecked(true);
+    });
     accept();
 }

@@ -34,6 +34,8 @@ class StepTestDialog : public QDialog {
     // Resolves the variable and reads its value now.
     void readValueNow();
     void startClick();
+    // The rest of "Start", once the variable's value is read.
+    void step(const QString& name, uint16_t at, int16_t old);
 
   private:
     StepTestDialog(Tgrafikform* window, Shell& shell);
