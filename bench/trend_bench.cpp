@@ -7,23 +7,40 @@
 // - memory per stored sample: target at most 16 bytes;
 // - reading back a CSV log of 2 million rows of 4 variables, against reading
 //   its bytes alone (for information: the window reads logs in the
-//   background), and filling the window's history from it.
+//   background), and filling the window's history from it;
+// - "fastest": the sample rate a trend window reaches on a line engine over
+//   a pty at emulated 115200 baud, with 1, 4 and 16 variables, against the
+//   wire limit of its reads, computed from the bytes on the wire: at step 1
+//   each byte goes out and its echo comes back before the next, 2 x 11 bits
+//   a byte; target at least 90 %. Then the same with block transfer (step
+//   100), where the echoes overlap the requests: its limit, 11 bits a byte,
+//   is reported.
 //
 //   trend_bench [redraws]
 
 #include "bench/benchclock.h"
+#include "comm/kestro.h"
+#include "common/scripteddialogs.h"
 #include "graphs/chart.h"
+#include "line/lineengine.h"
+#include "sim/controller.h"
+#include "sim/ptysim.h"
+#include "tests/testshell.h"
 #include "trend/trendlog.h"
 #include "trend/trendstore.h"
+#include "trend/ttrendform.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/prctl.h>
 #include <vector>
 
 namespace {
@@ -104,10 +121,94 @@ void logReadBack() {
                 fillUs / 1e3);
 }
 
+// The window's work on a line engine, as the main window runs it.
+class EngineShell : public TestShell {
+  public:
+    line::LineEngine* engine = nullptr;
+    void lineRun(QObject* receiver, LineWork work) override {
+        engine->run<std::function<void()>>(receiver, std::move(work),
+                                           [](std::function<void()> shown) { shown(); });
+    }
+};
+
+// The same reads by the library alone, back to back on the UI thread: what
+// the emulated line gives, its scheduling latencies included.
+double bareRate(int variables) {
+    ctrlsim::PtySimulator sim;
+    sim.setLineBaud(115200);
+    const int32_t handle = kestro_init(sim.path().c_str(), 115200);
+    kestro_synchronisation(handle);
+    int samples = 0;
+    const double t0 = wallUs();
+    while (wallUs() - t0 < 2e6) {
+        for (int i = 0; i < variables; ++i) {
+            int32_t raw = 0;
+            kestro_int_read(handle, uint16_t(0x1000 + 2 * i), &raw);
+        }
+        ++samples;
+    }
+    const double rate = samples / ((wallUs() - t0) / 1e6);
+    kestro_close(handle);
+    return rate;
+}
+
+void fastest(int variables, int step) {
+    qputenv("KESTRO_STEP", QByteArray::number(step));
+    const double bare = bareRate(variables);
+    ctrlsim::PtySimulator sim;
+    sim.setLineBaud(115200);
+    QTemporaryDir dir;
+    line::LineEngine engine(QByteArray::fromStdString(sim.path()), 115200);
+    if (engine.openResult() <= 0) {
+        std::fprintf(stderr, "the simulator's port did not open\n");
+        std::exit(1);
+    }
+    EngineShell shell;
+    shell.engine = &engine;
+    shell.handle = engine.openResult();
+    shell.start = shell.project = dir.path() + "/";
+    shell.engineeringMode = true;
+    ScriptedDialogs dialogs;
+    QWidget owner;
+    Ttrendform w(shell, &owner);
+    w.setWindowFolder(shell.project);
+    w.show();
+    for (int i = 0; i < variables; ++i)
+        w.addVariable(QStringLiteral("0x%1").arg(0x1000 + 2 * i, 0, 16), "D");
+    w.resolve();
+    w.fastestButton()->setChecked(true);
+    QTest::qWait(300);
+    const std::size_t rows0 = w.store().rows();
+    const std::size_t bytes0 = sim.log().size();
+    const double t0 = wallUs();
+    QTest::qWait(2000);
+    const std::size_t rows1 = w.store().rows();
+    const std::size_t bytes1 = sim.log().size();
+    const double seconds = (wallUs() - t0) / 1e6;
+    w.fastestButton()->setChecked(false);
+    QTest::qWait(100);
+
+    const double rate = double(rows1 - rows0) / seconds;
+    const double bytesPerSample =
+        double(bytes1 - bytes0) / double(std::max<std::size_t>(1, rows1 - rows0));
+    const double bitsPerByte = step == 1 ? 2 * 11 : 11;
+    const double limit = 115200 / (bytesPerSample * bitsPerByte);
+    std::printf("  %2d variables, step %3d: %7.1f Hz; the library alone %7.1f Hz: %3.0f%%; wire "
+                "limit %7.1f Hz (%.0f bytes a sample%s): %3.0f%%",
+                variables, step, rate, bare, rate / bare * 100, limit, bytesPerSample,
+                step == 1 ? "" : ", echoes overlapping", rate / limit * 100);
+    if (step == 1)
+        std::printf(" (target >= 90%%) %s", rate >= 0.9 * limit ? "met" : "NOT met");
+    std::printf("\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The default 50 us of timer slack on every wake-up of the emulated
+    // line would count against the window.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     QApplication app(argc, argv);
     const int redraws = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
 
@@ -152,5 +253,10 @@ int main(int argc, char** argv) {
     std::printf("memory per stored sample: %.2f bytes (target <= 16) %s\n", bytes,
                 bytes <= 16 ? "met" : "NOT met");
     logReadBack();
+
+    std::printf("fastest: a trend window's samples back to back on the line, 115200 baud\n");
+    for (int variables : {1, 4, 16})
+        fastest(variables, 1);
+    fastest(1, 100);
     return 0;
 }

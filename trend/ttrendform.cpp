@@ -85,8 +85,29 @@ Ttrendform::Ttrendform(Shell& shell, QWidget* owner) : QWidget(owner, Qt::Window
     pause_->setCheckable(true);
     pause_->setToolTip(QStringLiteral("Freezes the view; sampling goes on."));
     connect(pause_, &QPushButton::toggled, this, &Ttrendform::pauseClick);
+    fastest_ = named(new QPushButton(QStringLiteral("fastest"), top), QStringLiteral("fastest"));
+    fastest_->setCheckable(true);
+    fastest_->setToolTip(
+        QStringLiteral("Samples back to back on the line, between the value windows' ticks."));
+    // Samples come faster than a chart is worth drawing: the view follows
+    // them at 25 Hz.
+    redraw_ = new QTimer(this);
+    redraw_->setInterval(40);
+    connect(redraw_, &QTimer::timeout, this, [this] {
+        if (redrawDue_ && isVisible() && !viewed_)
+            redraw();
+        redrawDue_ = false;
+    });
+    connect(fastest_, &QPushButton::toggled, this, [this](bool on) {
+        if (on)
+            redraw_->start();
+        else
+            redraw_->stop();
+        pump();
+    });
     row->addWidget(span_);
     row->addWidget(pause_);
+    row->addWidget(fastest_);
     row->addStretch(1);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -470,49 +491,86 @@ void Ttrendform::readValues() {
 }
 
 LineWork Ttrendform::readWork() {
-    if (rows_.empty())
+    if (fastest_->isChecked()) {
+        // Back after the line was closed or lost: sampling goes on.
+        pump();
         return {};
-    struct Read {
-        std::optional<uint16_t> address;
-        QString letter, scaling;
-    };
+    }
+    return sampleWork(false);
+}
+
+std::vector<Ttrendform::Read> Ttrendform::reads() const {
     std::vector<Read> reads;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const TrendContents::Variable& v = contents_.variables[i];
         reads.push_back({rows_[i].address, v.letter, v.scaling});
     }
-    return [reads = std::move(reads), clock = clock_,
+    return reads;
+}
+
+LineWork Ttrendform::sampleWork(bool burst) {
+    if (rows_.empty())
+        return {};
+    return [reads = reads(), clock = clock_, burst,
             self = QPointer<Ttrendform>(this)](int32_t handle) mutable {
-        std::vector<double> values(reads.size(), kNaN);
-        for (std::size_t i = 0; i < reads.size(); ++i) {
-            const Read& r = reads[i];
-            if (!r.address)
-                continue;
-            if (TrendValue::readsFloat(r.letter)) {
-                float f = 0;
-                if (kestro_float_read(handle, *r.address, &f) == KESTRO_OK)
-                    values[i] = f;
-            } else {
-                int32_t raw = 0;
-                if (kestro_int_read(handle, *r.address, &raw) == KESTRO_OK)
-                    values[i] = TrendValue::ofWord(r.letter, raw, r.scaling).value_or(kNaN);
+        constexpr qint64 kBurstNs = 8'000'000;
+        const qint64 start = clock.nsecsElapsed();
+        std::vector<double> times;
+        std::vector<std::vector<double>> samples;
+        do {
+            std::vector<double> values(reads.size(), kNaN);
+            for (std::size_t i = 0; i < reads.size(); ++i) {
+                const Read& r = reads[i];
+                if (!r.address)
+                    continue;
+                if (TrendValue::readsFloat(r.letter)) {
+                    float f = 0;
+                    if (kestro_float_read(handle, *r.address, &f) == KESTRO_OK)
+                        values[i] = f;
+                } else {
+                    int32_t raw = 0;
+                    if (kestro_int_read(handle, *r.address, &raw) == KESTRO_OK)
+                        values[i] = TrendValue::ofWord(r.letter, raw, r.scaling).value_or(kNaN);
+                }
             }
-        }
-        // The time of the sample is when it was read, not when it is shown.
-        const double time = clock.nsecsElapsed() / 1e9;
-        return std::function<void()>(
-            [self = std::move(self), time, values = std::move(values), reads = std::move(reads)] {
-                // A list edited meanwhile: these values belong to other rows.
-                if (!self || self->rows_.size() != reads.size())
-                    return;
-                for (std::size_t i = 0; i < reads.size(); ++i)
-                    if (self->rows_[i].address != reads[i].address ||
-                        self->contents_.variables[i].letter != reads[i].letter ||
-                        self->contents_.variables[i].scaling != reads[i].scaling)
-                        return;
-                self->sample(time, values);
-            });
+            // The time of a sample is when it was read, not when it is shown.
+            times.push_back(clock.nsecsElapsed() / 1e9);
+            samples.push_back(std::move(values));
+        } while (burst && clock.nsecsElapsed() - start < kBurstNs);
+        return std::function<void()>([self = std::move(self), times = std::move(times),
+                                      samples = std::move(samples), reads = std::move(reads),
+                                      burst] {
+            if (!self)
+                return;
+            if (burst)
+                --self->bursts_;
+            // A list edited meanwhile: these values belong to other rows.
+            bool same = self->rows_.size() == reads.size();
+            for (std::size_t i = 0; same && i < reads.size(); ++i)
+                same = self->rows_[i].address == reads[i].address &&
+                       self->contents_.variables[i].letter == reads[i].letter &&
+                       self->contents_.variables[i].scaling == reads[i].scaling;
+            if (same)
+                for (std::size_t k = 0; k < times.size(); ++k)
+                    self->sample(times[k], samples[k]);
+            if (burst)
+                self->pump();
+        });
     };
+}
+
+void Ttrendform::pump() {
+    // A shell without a line of its own answers at once, from inside
+    // lineRun: that must not call pump again and again.
+    if (pumping_)
+        return;
+    pumping_ = true;
+    for (int i = bursts_; i < 2 && fastest_->isChecked() && shell_.portOpen(); ++i)
+        if (LineWork work = sampleWork(true)) {
+            ++bursts_;
+            shell_.lineRun(this, std::move(work));
+        }
+    pumping_ = false;
 }
 
 void Ttrendform::sample(double time, const std::vector<double>& values) {
@@ -553,7 +611,9 @@ void Ttrendform::keep(double time, const std::vector<double>& values) {
         }
     }
     // A log read back stays in view; the samples go on behind it.
-    if (isVisible() && !viewed_)
+    if (fastest_->isChecked())
+        redrawDue_ = true;
+    else if (isVisible() && !viewed_)
         redraw();
     showStatus();
 }

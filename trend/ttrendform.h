@@ -71,6 +71,8 @@ class Ttrendform : public QWidget, public WorkingWindow {
     MeasurePanel* measurePanel() const { return panel_; }
     PanelStatusBar* statusBar() const { return status_; }
     QComboBox* spanBox() const { return span_; }
+    // "fastest": samples back to back on the line instead of at the ticks.
+    QPushButton* fastestButton() const { return fastest_; }
     QPushButton* pauseButton() const { return pause_; }
     QAction* action(const QString& name) const;
     bool logging() const { return static_cast<bool>(log_); }
@@ -116,6 +118,19 @@ class Ttrendform : public QWidget, public WorkingWindow {
         std::optional<uint16_t> address;
         bool read = false;
     };
+    // What a sample reads of a row, as the list was when it was asked for.
+    struct Read {
+        std::optional<uint16_t> address;
+        QString letter, scaling;
+    };
+
+    // Samples of the list as it is now: one, or with burst as many as the
+    // line reads in a few milliseconds.
+    LineWork sampleWork(bool burst);
+    std::vector<Read> reads() const;
+    // Keeps "fastest" on the line: two bursts at a time, so that the line
+    // never waits for the window.
+    void pump();
 
     void buildMenus();
     void buildGrid();
@@ -167,6 +182,11 @@ class Ttrendform : public QWidget, public WorkingWindow {
     StringGrid* grid_ = nullptr;
     QComboBox* span_ = nullptr;
     QPushButton* pause_ = nullptr;
+    QPushButton* fastest_ = nullptr;
+    int bursts_ = 0; // "fastest" bursts on the line
+    bool pumping_ = false;
+    bool redrawDue_ = false; // samples came since the last redraw
+    QTimer* redraw_ = nullptr;
     QWidget* chartArea_ = nullptr;
     std::array<Chart*, kCharts> charts_{};
     MeasurePanel* panel_ = nullptr;

@@ -11,6 +11,7 @@
 #include "common/textfile.h"
 #include "graphs/chart.h"
 #include "graphs/measurepanel.h"
+#include "line/lineengine.h"
 #include "sim/controller.h"
 #include "sim/ptysim.h"
 #include "tests/catalogs/qtprinters.h"
@@ -466,3 +467,59 @@ TEST_F(TrendformTest, MeasurementsComeFromEverySampleBetweenTheCursors) {
     expect(0, b);
 }
 } // namespace
+
+namespace {
+
+// The window's work on a line engine of its own, as the main window runs it.
+class EngineShell : public TestShell {
+  public:
+    line::LineEngine* engine = nullptr;
+    void lineRun(QObject* receiver, LineWork work) override {
+        engine->run<std::function<void()>>(receiver, std::move(work),
+                                           [](std::function<void()> shown) { shown(); });
+    }
+};
+
+} // namespace
+
+// "fastest" keeps the line busy with the window's samples, leaves room for
+// the ticks of the other windows, and stops when it is switched off.
+TEST(TrendFastest, SamplesBackToBackBetweenTheTicksAndStopsWhenSwitchedOff) {
+    QTemporaryDir dir;
+    ctrlsim::PtySimulator sim;
+    sim.withController([](ctrlsim::Controller& c) { c.setWord(0x402, 1500); });
+    line::LineEngine engine(QByteArray::fromStdString(sim.path()), 115200);
+    ASSERT_GT(engine.openResult(), 0);
+    EngineShell shell;
+    shell.engine = &engine;
+    shell.handle = engine.openResult();
+    shell.start = shell.project = dir.path() + "/";
+    shell.engineeringMode = true;
+    ScriptedDialogs dialogs;
+    QWidget owner;
+    Ttrendform w(shell, &owner);
+    w.setWindowFolder(shell.project);
+    w.show();
+    ASSERT_TRUE(w.addVariable("0x402", "D"));
+    w.resolve();
+
+    w.fastestButton()->setChecked(true);
+    EXPECT_FALSE(w.readWork()) << "no sample at the poll tick: the window samples on its own";
+    // A tick of another window gets its turn while the window samples.
+    std::atomic<bool> ticked{false};
+    QObject other;
+    engine.run<int>(
+        &other, [&](int32_t) { return ticked = true, 0; }, [](int) {});
+    QTest::qWait(500);
+    EXPECT_TRUE(ticked);
+    const std::size_t rows = w.store().rows();
+    EXPECT_GT(rows, 50u) << "ten ticks would give 5";
+    EXPECT_EQ(w.store().value(rows - 1, 0), 1500);
+
+    w.fastestButton()->setChecked(false);
+    QTest::qWait(100); // what was on the line comes back
+    const std::size_t stopped = w.store().rows();
+    QTest::qWait(200);
+    EXPECT_EQ(w.store().rows(), stopped);
+    EXPECT_TRUE(w.readWork()) << "the poll tick samples again";
+}
