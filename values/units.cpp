@@ -88,11 +88,13 @@ Table Table::parseLines(const QStringList& lines) {
             if (list.indexOf(KeyValueList::keyOf(line)) != i)
                 continue;
             const auto us = parseIntText(value);
-            if (!us || *us < 1)
+            if (!us || *us < 1) {
+                t.keys_.append(key);
+                t.slots_.append(-1 - static_cast<int>(t.damage_.size()));
                 t.damage_.append(
                     {number, key,
                      QStringLiteral("'%1' is not a sample period in microseconds").arg(value)});
-            else
+            } else
                 t.samplePeriodUs_ = us;
             continue;
         }

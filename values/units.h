@@ -66,7 +66,8 @@ class Table {
     // The entry of a variable reference: the same name in any letter case,
     // the first line winning, as the catalog compares names.
     std::optional<Entry> find(const QString& reference) const;
-    // The damaged line of that name, if its first line is damaged.
+    // The damaged line of that name (or of kSamplePeriodKey), if its first
+    // line is damaged.
     std::optional<Damage> damageOf(const QString& reference) const;
 
   private:

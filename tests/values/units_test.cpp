@@ -74,6 +74,7 @@ TEST(UnitsFile, SkipsDamagedLinesAndNamesThem) {
     EXPECT_EQ(t.damageOf("n_soll")->line, 2);
     EXPECT_FALSE(t.damageOf("n_ist").has_value());
     EXPECT_FALSE(t.damageOf("other").has_value());
+    EXPECT_EQ(t.damageOf("@sample_period_us")->line, 9);
 }
 
 TEST(UnitsFile, WritesWhatItReadsInTheProjectsEncodingAndLineEnds) {
