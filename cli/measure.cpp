@@ -16,6 +16,13 @@ const char* const figureKeys[Measure::FigureCount] = {
     "dt",  "inv_dt", "dy", "min",       "max",           "mean",      "rms",
     "p2p", "y0",     "yf", "rise_time", "overshoot_pct", "peak_time", "settling_time"};
 
+// The times among them again in seconds, where the sample period is known.
+const std::pair<Measure::Figure, const char*> secondKeys[] = {
+    {Measure::DeltaT, "dt_s"},
+    {Measure::RiseTime, "rise_time_s"},
+    {Measure::PeakTime, "peak_time_s"},
+    {Measure::SettlingTime, "settling_time_s"}};
+
 } // namespace
 
 QJsonObject measure(const MeasureRequest& request) {
@@ -57,6 +64,12 @@ QJsonObject measure(const MeasureRequest& request) {
         o[figureKeys[f]] = figures[static_cast<size_t>(f)]
                                ? QJsonValue(*figures[static_cast<size_t>(f)])
                                : QJsonValue();
+    // Times are in sample periods at time base 1; the file may know one's length.
+    if (data.samplePeriodUs) {
+        const double seconds = *data.samplePeriodUs * 1e-6;
+        for (const auto& [figure, key] : secondKeys)
+            o[key] = figures[figure] ? QJsonValue(*figures[figure] * seconds) : QJsonValue();
+    }
     return o;
 }
 
@@ -86,6 +99,12 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
         const QJsonValue v = o[figureKeys[f]];
         printLine(names[f] + '\t' + (v.isNull() ? QString() : Measure::format(v.toDouble(), u'.')));
     }
+    for (const auto& [figure, key] : secondKeys) {
+        const QJsonValue v = o[key];
+        if (!v.isUndefined())
+            printLine(names[figure] + " [s]\t" +
+                      (v.isNull() ? QString() : Measure::format(v.toDouble(), u'.')));
+    }
     return Success;
 }
 
@@ -97,7 +116,8 @@ Command measureCommand() {
         "Prints the figures of the measurements table for one channel of a graph data "
         "file, between two times (default: the whole recording). Channel c is converted "
         "by chart c's description type and channel c's scaling value unless --as or "
-        "--norm says otherwise.",
+        "--norm says otherwise. A file with its sample period also gets the times in "
+        "seconds (dt_s, rise_time_s, peak_time_s, settling_time_s).",
         "zorl --json measure step.gda --channel 2 --from 100 --to 300",
         [](QCommandLineParser& p) {
             p.addOption({"channel", "Channel 1, 2 or 3 (default 1).", "C"});

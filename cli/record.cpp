@@ -48,16 +48,42 @@ RecordRequest recordRequest(const QString& channels, const QString& trigger, int
     return r;
 }
 
+namespace {
+
+// A slot's scaling value and, for a channel, its chart's type from the
+// project's units, so that the file converts into them.
+void applyUnits(const Units::Table& units, const QString& name, size_t slot,
+                GraphSettings& settings) {
+    const auto entry = units.find(name);
+    if (!entry)
+        return;
+    settings.zuord.gnormierung[slot] = Units::graphScaling(*entry);
+    if (const auto index = Units::graphIndex(*entry); index && slot < 3)
+        settings.vartyp[slot] = *index;
+}
+
+} // namespace
+
 QJsonObject record(Session& session, const RecordRequest& request) {
+    const Globals& globals = session.globals();
+    const auto refuseDamaged = [&](const QString& name) {
+        if (const auto damage = globals.units.damageOf(name))
+            usage(globals.project + damage->text());
+    };
     GraphSettings settings;
     for (int c = 0; c < request.channels.size(); ++c) {
         const Variable v = session.resolveChannel(request.channels[c].trimmed());
         settings.zuord.varname[static_cast<size_t>(c)] = v.name;
         settings.channelAddress[static_cast<size_t>(c)] = v.address;
+        refuseDamaged(v.name);
+        applyUnits(globals.units, v.name, static_cast<size_t>(c), settings);
     }
     const Variable trigger = session.resolveChannel(request.trigger.trimmed());
     settings.zuord.varname[3] = trigger.name;
     settings.channelAddress[3] = trigger.address;
+    refuseDamaged(trigger.name);
+    applyUnits(globals.units, trigger.name, 3, settings);
+    refuseDamaged(QLatin1String(Units::kSamplePeriodKey));
     settings.timeBase = request.timeBase;
     settings.triggerLevel = request.level;
     settings.triggerFlags =
@@ -98,8 +124,9 @@ QJsonObject record(Session& session, const RecordRequest& request) {
     data.plugCode = plugCode;
     data.settings = settings;
     data.samples = samples;
+    data.samplePeriodUs = globals.units.samplePeriodUs();
     // The CSV export has only the channels asked for; a .gda has all three.
-    saveRecording(data, request.out, static_cast<int>(request.channels.size()));
+    saveRecording(data, request.out, static_cast<int>(request.channels.size()), globals.units);
     QJsonArray channels;
     for (const QString& c : request.channels)
         channels.append(c.trimmed());
@@ -109,18 +136,25 @@ QJsonObject record(Session& session, const RecordRequest& request) {
             {"samples", SampleBuffer::kPlotted}};
 }
 
-void saveRecording(const GraphFile::GraphData& data, const FileName& out, int channels) {
+void saveRecording(const GraphFile::GraphData& data, const FileName& out, int channels,
+                   const Units::Table& units) {
     try {
         writeWhole(out, [&](const QString& path) {
             if (out.shown.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
                 std::vector<GraphExport::Curve> columns;
                 const auto curves = RecordingView::curves(data);
-                for (int c = 0; c < channels; ++c)
-                    columns.push_back({curves[c].name, curves[c].chart, curves[c].y});
+                for (int c = 0; c < channels; ++c) {
+                    const auto entry = units.find(curves[c].name);
+                    const QString unit = entry ? entry->unit : QString();
+                    columns.push_back(
+                        {unit.isEmpty() ? curves[c].name : curves[c].name + " [" + unit + "]",
+                         curves[c].chart, curves[c].y});
+                }
                 GraphExport::writeCsv(path, curves.front().x, columns);
             } else {
                 TextFile::writeLines(path, GraphFile::dataLines(out.inFile(), data.plugCode,
-                                                                data.settings, data.samples));
+                                                                data.settings, data.samples,
+                                                                data.samplePeriodUs));
             }
         });
     } catch (const ZorlError& e) {
@@ -128,7 +162,7 @@ void saveRecording(const GraphFile::GraphData& data, const FileName& out, int ch
     }
 }
 
-QJsonObject recordingJson(const QString& file) {
+QJsonObject recordingJson(const QString& file, const Units::Table& units) {
     GraphFile::GraphData data;
     try {
         data = GraphFile::loadData(file);
@@ -144,9 +178,12 @@ QJsonObject recordingJson(const QString& file) {
         factors.append(s.zuord.gnormierung[n]);
     }
     const auto curves = RecordingView::curves(data);
-    QJsonArray times;
-    for (const double t : curves.front().x)
+    QJsonArray times, seconds;
+    for (const double t : curves.front().x) {
         times.append(t);
+        if (data.samplePeriodUs)
+            seconds.append(t * *data.samplePeriodUs * 1e-6);
+    }
     for (int c = 0; c < 3; ++c) {
         QJsonArray r, v;
         for (int i = 0; i < SampleBuffer::kPlotted; ++i)
@@ -156,28 +193,42 @@ QJsonObject recordingJson(const QString& file) {
         raw.append(r);
         values.append(v);
     }
-    return {{"plug_code", hexText(data.plugCode, 4)},
-            {"timebase", s.timeBase},
-            {"level", s.triggerLevel},
-            {"mode", s.triggerFlags & GraphSettings::kManualMode ? "manual" : "auto"},
-            {"edge", s.triggerFlags & GraphSettings::kFallingEdge ? "falling" : "rising"},
-            {"names", names},
-            {"addresses", addresses},
-            {"letters", letters},
-            {"factors", factors},
-            {"times", times},
-            {"raw", raw},
-            {"values", values}};
+    QJsonObject o{{"plug_code", hexText(data.plugCode, 4)},
+                  {"timebase", s.timeBase},
+                  {"level", s.triggerLevel},
+                  {"mode", s.triggerFlags & GraphSettings::kManualMode ? "manual" : "auto"},
+                  {"edge", s.triggerFlags & GraphSettings::kFallingEdge ? "falling" : "rising"},
+                  {"names", names},
+                  {"addresses", addresses},
+                  {"letters", letters},
+                  {"factors", factors},
+                  {"times", times},
+                  {"raw", raw},
+                  {"values", values}};
+    if (data.samplePeriodUs) {
+        o["sample_period_us"] = *data.samplePeriodUs;
+        o["time_s"] = seconds;
+    }
+    // Units of the project the file is read with, where it has them.
+    if (!units.entries().isEmpty()) {
+        QJsonArray unitNames;
+        for (int n = 0; n < 4; ++n) {
+            const auto entry = units.find(s.zuord.varname[n]);
+            unitNames.append(entry ? entry->unit : QString());
+        }
+        o["units"] = unitNames;
+    }
+    return o;
 }
 
-void exportRecording(const QString& file, const QString& out) {
+void exportRecording(const QString& file, const QString& out, const Units::Table& units) {
     GraphFile::GraphData data;
     try {
         data = GraphFile::loadData(file);
     } catch (const ZorlError& e) {
         usage(e.text());
     }
-    saveRecording(data, FileName::of(out), 3);
+    saveRecording(data, FileName::of(out), 3, units);
 }
 
 namespace {
@@ -207,7 +258,9 @@ Command recordCommand() {
         "record",
         "Records three channels after a trigger, as a graphic window does, and writes "
         "the 600 samples to a graph data file (.gda, as \"Save as grafics data\") or, for "
-        "a name ending in .csv, the CSV export.",
+        "a name ending in .csv, the CSV export. Channels with an entry in the project's "
+        "units.txt keep its type and scaling value in the file, and its sample period goes "
+        "on a line after the samples.",
         "zorl -P demo/project record --channels n_soll,n_ist,iq_ist --trigger n_soll "
         "--mode manual --level 100 --timebase 2 --out step.gda",
         [](QCommandLineParser& p) {

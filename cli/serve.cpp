@@ -38,6 +38,10 @@ QString valueText(const QJsonValue& v, const QString& letter) {
                          : ::Representation::formatBits(word);
 }
 
+bool isGiven(const QJsonValue& v) {
+    return !v.isUndefined() && !v.isNull();
+}
+
 std::optional<double> optionalNumber(const QJsonObject& request, const char* key) {
     const QJsonValue v = request[key];
     if (v.isUndefined() || v.isNull())
@@ -68,15 +72,19 @@ class Server {
         if (op == "version")
             return {{"version", QStringLiteral(ZORL_VERSION)}};
         if (op == "load")
-            return recordingJson(request["file"].toString());
+            return recordingJson(request["file"].toString(), globals_.units);
         if (op == "export") {
-            exportRecording(request["file"].toString(), request["out"].toString());
+            exportRecording(request["file"].toString(), request["out"].toString(), globals_.units);
             return {{"out", request["out"]}};
         }
         if (op == "read" || op == "write") {
-            const auto rep =
+            TypeChoice choice;
+            choice.given =
                 valueType(request["as"].toString(QStringLiteral("D")), text(request["norm"]));
+            choice.explicitType = isGiven(request["as"]) || isGiven(request["norm"]);
+            choice.raw = request["raw"].toBool();
             const Variable v = session().resolve(request["var"].toString());
+            const ValueType rep = typeFor(globals_, v.name, choice);
             if (op == "read")
                 return toJson(session().read(v, rep));
             if (request["value"].isUndefined())
