@@ -111,6 +111,13 @@ Table Table::parseLines(const QStringList& lines) {
     return t;
 }
 
+void Table::setEntries(QList<Entry> entries) {
+    entries_ = std::move(entries);
+    damage_.clear();
+    keys_.clear();
+    slots_.clear();
+}
+
 bool Table::existsIn(const QString& projectFolder) {
     return !projectFolder.isEmpty() && QFileInfo(projectFolder + kFileName).isFile();
 }

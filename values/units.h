@@ -57,7 +57,8 @@ class Table {
 
     bool isEmpty() const { return entries_.isEmpty() && !samplePeriodUs_; }
     const QList<Entry>& entries() const { return entries_; }
-    void setEntries(QList<Entry> entries) { entries_ = std::move(entries); }
+    // Replaces the entries; the damaged lines of a file read go with them.
+    void setEntries(QList<Entry> entries);
     // A whole number of microseconds from 1 up, in integer text.
     std::optional<int32_t> samplePeriodUs() const { return samplePeriodUs_; }
     void setSamplePeriodUs(std::optional<int32_t> us) { samplePeriodUs_ = us; }
