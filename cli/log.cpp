@@ -34,9 +34,8 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
     for (size_t i = 0; i < variables.size(); ++i) {
         checkReadable(variables[i], types[i]);
         // The unit goes into the header: "n_ist [rpm]".
-        columns << (types[i].unit.isEmpty()
-                        ? names[static_cast<qsizetype>(i)]
-                        : names[static_cast<qsizetype>(i)] + " [" + types[i].unit + "]");
+        columns << (types[i].fromUnits ? globals.units.label(variables[i].name)
+                                       : variables[i].name);
     }
     Sampler sampler(session, std::move(variables), types);
     const FileName outName = optionFileName(parser, "out");

@@ -62,6 +62,20 @@ void applyUnits(const Units::Table& units, const QString& name, size_t slot,
         settings.vartyp[slot] = *index;
 }
 
+// The unit of channel c (3: the trigger variable) where the file converts
+// it as its entry does, else "".
+QString channelUnit(const Units::Table& units, const GraphSettings& settings, int c) {
+    const auto entry = units.find(settings.zuord.varname[static_cast<size_t>(c)]);
+    if (!entry)
+        return {};
+    // The trigger variable has no chart of its own: its scaling value is all.
+    const int32_t index =
+        c < 3 ? settings.vartyp[static_cast<size_t>(c)] : Units::graphIndex(*entry).value_or(-1);
+    return Units::graphInUnits(*entry, index, settings.zuord.gnormierung[static_cast<size_t>(c)])
+               ? entry->unit
+               : QString();
+}
+
 } // namespace
 
 QJsonObject record(Session& session, const RecordRequest& request) {
@@ -144,8 +158,7 @@ void saveRecording(const GraphFile::GraphData& data, const FileName& out, int ch
                 std::vector<GraphExport::Curve> columns;
                 const auto curves = RecordingView::curves(data);
                 for (int c = 0; c < channels; ++c) {
-                    const auto entry = units.find(curves[c].name);
-                    const QString unit = entry ? entry->unit : QString();
+                    const QString unit = channelUnit(units, data.settings, c);
                     columns.push_back(
                         {unit.isEmpty() ? curves[c].name : curves[c].name + " [" + unit + "]",
                          curves[c].chart, curves[c].y});
@@ -212,10 +225,8 @@ QJsonObject recordingJson(const QString& file, const Units::Table& units) {
     // Units of the project the file is read with, where it has them.
     if (!units.entries().isEmpty()) {
         QJsonArray unitNames;
-        for (int n = 0; n < 4; ++n) {
-            const auto entry = units.find(s.zuord.varname[n]);
-            unitNames.append(entry ? entry->unit : QString());
-        }
+        for (int n = 0; n < 4; ++n)
+            unitNames.append(channelUnit(units, s, n));
         o["units"] = unitNames;
     }
     return o;

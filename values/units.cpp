@@ -156,6 +156,11 @@ std::optional<Entry> Table::find(const QString& reference) const {
     return std::nullopt;
 }
 
+QString Table::label(const QString& reference) const {
+    const auto entry = find(reference);
+    return entry && !entry->unit.isEmpty() ? reference + " [" + entry->unit + "]" : reference;
+}
+
 std::optional<Damage> Table::damageOf(const QString& reference) const {
     const QString name = reference.trimmed();
     for (qsizetype i = 0; i < keys_.size(); ++i)
@@ -218,6 +223,14 @@ std::optional<int32_t> graphIndex(const Entry& entry) {
 
 double graphScaling(const Entry& entry) {
     return entry.scaling.value_or(kDefaultGraphScaling);
+}
+
+bool graphInUnits(const Entry& entry, int32_t index, double scaling) {
+    const auto own = graphIndex(entry);
+    if (!own || *own != index)
+        return false;
+    const double s = graphScaling(entry);
+    return index != 3 || std::fabs(scaling - s) <= std::fabs(s) * 1e-4;
 }
 
 QString shortNumber(double value) {

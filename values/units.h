@@ -67,6 +67,9 @@ class Table {
     // The entry of a variable reference: the same name in any letter case,
     // the first line winning, as the catalog compares names.
     std::optional<Entry> find(const QString& reference) const;
+    // A curve's or column's title: "n_ist [rpm]", or the name alone
+    // without a unit.
+    QString label(const QString& reference) const;
     // The damaged line of that name (or of kSamplePeriodKey), if its first
     // line is damaged.
     std::optional<Damage> damageOf(const QString& reference) const;
@@ -105,6 +108,10 @@ Range range(const Entry& entry);
 // scaling value for the entry; none for types they cannot plot.
 std::optional<int32_t> graphIndex(const Entry& entry);
 double graphScaling(const Entry& entry);
+// Whether a curve converted by that index and scaling value is in the
+// entry's units: a graph data file keeps 5 digits of the scaling value, and
+// only "N" uses it.
+bool graphInUnits(const Entry& entry, int32_t index, double scaling);
 
 // A number with 5 significant digits and '.': the limits of range() in messages.
 QString shortNumber(double value);

@@ -920,9 +920,9 @@ class CliUnits : public CliSim {
             {"@sample_period_us=1000", "n_soll=N;3000;rpm", "n_max=N;3000;rpm", "i_ist_u=N;50;A"});
     }
     void setUnits(const QStringList& lines) { TextFile::writeLines(folder_ + "/units.txt", lines); }
-    Result zorl(const QStringList& args) {
-        return runZorl(QStringList{"-p", QString::fromStdString(sim_.path()), "-P", folder_} +
-                       args);
+    Result zorl(const QStringList& args, const QByteArray& input = {}) {
+        return runZorl(QStringList{"-p", QString::fromStdString(sim_.path()), "-P", folder_} + args,
+                       input);
     }
     QString path(const QString& name) const { return dir_.filePath(name); }
 
@@ -957,7 +957,7 @@ TEST_F(CliUnits, ReadWriteWatchAndLogTakeTheVariablesUnits) {
     EXPECT_EQ(o["raw"].toInt(), 31130);
     EXPECT_FALSE(json(zorl({"--json", "read", "n_max", "--raw"}).out).contains("unit"));
     const QJsonObject tick = json(zorl({"--json", "watch", "n_max", "0x0400", "--count", "1"}).out);
-    EXPECT_EQ(tick["units"].toArray(), (QJsonArray{"rpm", ""}));
+    EXPECT_EQ(tick["units"].toArray().toVariantList(), (QVariantList{"rpm", ""}));
 
     // 1800 rpm of 3000 is 19660.8, sent as 19661.
     Result r = zorl({"write", "n_soll", "1800"});
@@ -1040,6 +1040,27 @@ TEST_F(CliUnits, RecordKeepsTypesScalingAndPeriodSoMeasureGivesUnitsAndSeconds) 
         zorl({"record", "--channels", "n_soll,0x0400", "--trigger", "n_soll", "--out", csv}).code,
         0);
     EXPECT_EQ(TextFile::readLines(csv).first(), "time,n_soll [rpm],0x0400");
+}
+
+TEST_F(CliUnits, AnExportNamesAUnitOnlyWhereTheFileConvertsIntoIt) {
+    // n_soll recorded raw (D), n_max in rpm (N of 3000): the same project's units.
+    GraphSettings settings;
+    settings.timeBase = 1;
+    settings.zuord.varname = {"n_soll", "n_max", "", "n_soll"};
+    settings.vartyp = {0, 3, 0, 0};
+    settings.zuord.gnormierung[1] = 3000;
+    const QString gda = path("mixed.gda");
+    TextFile::writeLines(gda, GraphFile::dataLines(gda, 0x2A51, settings, SampleBuffer()));
+    const QString csv = path("mixed.csv");
+    const Result r = zorl({"--json", "serve"}, "{\"id\":1,\"op\":\"export\",\"file\":\"" +
+                                                   gda.toUtf8() + "\",\"out\":\"" + csv.toUtf8() +
+                                                   "\"}\n{\"id\":2,\"op\":\"load\",\"file\":\"" +
+                                                   gda.toUtf8() + "\"}\n");
+    const QStringList replies = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(replies.size(), 2) << r.err.toStdString();
+    EXPECT_EQ(TextFile::readLines(csv).first(), "time,n_soll,n_max [rpm],");
+    EXPECT_EQ(json(replies[1])["units"].toArray().toVariantList(),
+              (QVariantList{"", "rpm", "", ""}));
 }
 
 } // namespace

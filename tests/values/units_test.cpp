@@ -36,6 +36,9 @@ TEST(UnitsFile, ReadsEntriesAndPeriodAndLooksUpAsTheCatalogDoes) {
     EXPECT_EQ(t.find("ratio"), entry("ratio", "F", 1.5, "a;b")); // '.' read too; ';' in a unit
     EXPECT_EQ(t.find("ctrl[2].kp"), entry("ctrl[2].kp", "U", std::nullopt, ""));
     EXPECT_FALSE(t.find("ctrl").has_value());
+    EXPECT_EQ(t.label("N_IST"), "N_IST [rpm]");
+    EXPECT_EQ(t.label("ctrl[2].kp"), "ctrl[2].kp"); // no unit
+    EXPECT_EQ(t.label("other"), "other");
     EXPECT_FALSE(t.find("n_soll").has_value());
 }
 
@@ -154,6 +157,12 @@ TEST(UnitsConversion, GraphWindowsTakeTheirOwnTypesAndTheScaling) {
     EXPECT_EQ(graphIndex(entry("a", "G", {}, "")), std::nullopt);
     EXPECT_EQ(graphScaling(entry("a", "N", 3000, "")), 3000);
     EXPECT_EQ(graphScaling(entry("a", "D", {}, "")), 32768); // the windows' default
+    // A file that converts otherwise is not in the entry's units.
+    EXPECT_TRUE(graphInUnits(entry("a", "N", 2999.99, ""), 3, 3000));
+    EXPECT_FALSE(graphInUnits(entry("a", "N", 3000, ""), 3, 32768));
+    EXPECT_FALSE(graphInUnits(entry("a", "N", 3000, ""), 0, 3000));
+    EXPECT_TRUE(graphInUnits(entry("a", "D", {}, ""), 0, 1.5));
+    EXPECT_FALSE(graphInUnits(entry("a", "G", {}, ""), 0, 32768));
 }
 
 } // namespace
