@@ -233,6 +233,13 @@ bool graphInUnits(const Entry& entry, int32_t index, double scaling) {
     return index != 3 || std::fabs(scaling - s) <= std::fabs(s) * 1e-4;
 }
 
+TimeScale timeScale(int32_t samplePeriodUs, double spanInPeriods) {
+    const double seconds = samplePeriodUs * 1e-6;
+    if (std::fabs(spanInPeriods) * seconds < 1.0)
+        return {seconds * 1e3, QStringLiteral("ms")};
+    return {seconds, QStringLiteral("s")};
+}
+
 QString shortNumber(double value) {
     return Representation::formatGeneral(value, 5).replace(u',', u'.');
 }

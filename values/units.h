@@ -113,6 +113,15 @@ double graphScaling(const Entry& entry);
 // only "N" uses it.
 bool graphInUnits(const Entry& entry, int32_t index, double scaling);
 
+// A time axis in seconds, or in milliseconds when the span is shorter than
+// a second: factor turns a time in sample periods at time base 1 (as the
+// charts plot them) into the unit.
+struct TimeScale {
+    double factor = 1;
+    QString unit; // "s" or "ms"
+};
+TimeScale timeScale(int32_t samplePeriodUs, double spanInPeriods);
+
 // A number with 5 significant digits and '.': the limits of range() in messages.
 QString shortNumber(double value);
 

@@ -165,4 +165,15 @@ TEST(UnitsConversion, GraphWindowsTakeTheirOwnTypesAndTheScaling) {
     EXPECT_FALSE(graphInUnits(entry("a", "G", {}, ""), 0, 32768));
 }
 
+TEST(UnitsConversion, TimeAxesAreInMillisecondsBelowASecond) {
+    // 200 samples at time base 2 of 1 ms: 0.398 s.
+    const TimeScale short_ = timeScale(1000, 398);
+    EXPECT_EQ(short_.unit, "ms");
+    EXPECT_DOUBLE_EQ(398 * short_.factor, 398);
+    const TimeScale long_ = timeScale(1000, 1000);
+    EXPECT_EQ(long_.unit, "s");
+    EXPECT_DOUBLE_EQ(1000 * long_.factor, 1);
+    EXPECT_DOUBLE_EQ(timeScale(250, 10000).factor, 250e-6);
+}
+
 } // namespace
