@@ -69,9 +69,16 @@ QString valueText(const Entry& entry) {
     return entry.letter + u';' + scaling + u';' + entry.unit;
 }
 
+void Table::addKey(const QString& key, int slot) {
+    // As in the catalog, the first line of a name wins.
+    const QString folded = key.toCaseFolded();
+    if (!first_.contains(folded))
+        first_.insert(folded, slot);
+}
+
 Table Table::parseLines(const QStringList& lines) {
     Table t;
-    const KeyValueList list(lines);
+    bool periodSeen = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
         const int number = static_cast<int>(i) + 1;
@@ -85,12 +92,12 @@ Table Table::parseLines(const QStringList& lines) {
         }
         if (key.compare(QLatin1String(kSamplePeriodKey), Qt::CaseInsensitive) == 0) {
             // The first line counts, as for any key.
-            if (list.indexOf(KeyValueList::keyOf(line)) != i)
+            if (periodSeen)
                 continue;
+            periodSeen = true;
             const auto us = parseIntText(value);
             if (!us || *us < 1) {
-                t.keys_.append(key);
-                t.slots_.append(-1 - static_cast<int>(t.damage_.size()));
+                t.addKey(key, -1 - static_cast<int>(t.damage_.size()));
                 t.damage_.append(
                     {number, key,
                      QStringLiteral("'%1' is not a sample period in microseconds").arg(value)});
@@ -98,13 +105,12 @@ Table Table::parseLines(const QStringList& lines) {
                 t.samplePeriodUs_ = us;
             continue;
         }
-        t.keys_.append(key);
         const Parsed p = parseValue(key, value);
         if (p.entry) {
-            t.slots_.append(static_cast<int>(t.entries_.size()));
+            t.addKey(key, static_cast<int>(t.entries_.size()));
             t.entries_.append(*p.entry);
         } else {
-            t.slots_.append(-1 - static_cast<int>(t.damage_.size()));
+            t.addKey(key, -1 - static_cast<int>(t.damage_.size()));
             t.damage_.append({number, key, p.reason});
         }
     }
@@ -114,8 +120,9 @@ Table Table::parseLines(const QStringList& lines) {
 void Table::setEntries(QList<Entry> entries) {
     entries_ = std::move(entries);
     damage_.clear();
-    keys_.clear();
-    slots_.clear();
+    first_.clear();
+    for (qsizetype i = 0; i < entries_.size(); ++i)
+        addKey(entries_[i].name, static_cast<int>(i));
 }
 
 bool Table::existsIn(const QString& projectFolder) {
@@ -142,18 +149,10 @@ void Table::save(const QString& projectFolder) const {
 }
 
 std::optional<Entry> Table::find(const QString& reference) const {
-    const QString name = reference.trimmed();
-    // Built by parseLines; a table set up by hand looks through its entries.
-    if (keys_.isEmpty()) {
-        for (const Entry& e : entries_)
-            if (e.name.compare(name, Qt::CaseInsensitive) == 0)
-                return e;
+    const auto slot = first_.constFind(reference.trimmed().toCaseFolded());
+    if (slot == first_.cend() || *slot < 0)
         return std::nullopt;
-    }
-    for (qsizetype i = 0; i < keys_.size(); ++i)
-        if (keys_[i].compare(name, Qt::CaseInsensitive) == 0)
-            return slots_[i] >= 0 ? std::optional<Entry>(entries_[slots_[i]]) : std::nullopt;
-    return std::nullopt;
+    return entries_[*slot];
 }
 
 QString Table::label(const QString& reference) const {
@@ -162,11 +161,10 @@ QString Table::label(const QString& reference) const {
 }
 
 std::optional<Damage> Table::damageOf(const QString& reference) const {
-    const QString name = reference.trimmed();
-    for (qsizetype i = 0; i < keys_.size(); ++i)
-        if (keys_[i].compare(name, Qt::CaseInsensitive) == 0)
-            return slots_[i] < 0 ? std::optional<Damage>(damage_[-1 - slots_[i]]) : std::nullopt;
-    return std::nullopt;
+    const auto slot = first_.constFind(reference.trimmed().toCaseFolded());
+    if (slot == first_.cend() || *slot >= 0)
+        return std::nullopt;
+    return damage_[-1 - *slot];
 }
 
 std::optional<double> toUnits(const Entry& entry, int32_t raw) {

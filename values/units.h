@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -78,10 +79,10 @@ class Table {
     QList<Entry> entries_;
     QList<Damage> damage_;
     std::optional<int32_t> samplePeriodUs_;
-    // Line keys in file order, for first-match lookups; -1-based damage index
-    // for damaged lines, entry index otherwise.
-    QStringList keys_;
-    QList<int> slots_;
+    // Each case-folded key's first line: its entry index, or -1 - its
+    // damage index for a damaged line.
+    QHash<QString, int> first_;
+    void addKey(const QString& key, int slot);
 };
 
 // One entry's value from its text ("N;3000;rpm"); the reason on failure.
