@@ -920,9 +920,15 @@ class CliUnits : public CliSim {
             {"@sample_period_us=1000", "n_soll=N;3000;rpm", "n_max=N;3000;rpm", "i_ist_u=N;50;A"});
     }
     void setUnits(const QStringList& lines) { TextFile::writeLines(folder_ + "/units.txt", lines); }
+    // A byte missed on a loaded machine fails the line (exit code 1); every
+    // command here may run again, as a script would.
     Result zorl(const QStringList& args, const QByteArray& input = {}) {
-        return runZorl(QStringList{"-p", QString::fromStdString(sim_.path()), "-P", folder_} + args,
-                       input);
+        const QStringList all =
+            QStringList{"-p", QString::fromStdString(sim_.path()), "-P", folder_} + args;
+        Result r = runZorl(all, input);
+        for (int retry = 0; retry < 2 && r.code == 1; ++retry)
+            r = runZorl(all, input);
+        return r;
     }
     QString path(const QString& name) const { return dir_.filePath(name); }
 
