@@ -37,8 +37,11 @@ Command measureCommand();
 Command serveCommand();
 Command stepCommand();
 
-// --as and --norm of read, write, watch and log.
+// --as, --norm and --raw of read, write, watch and log.
 void addRepresentationOptions(QCommandLineParser& parser);
+// Each variable's type by the options and the project's units.
+std::vector<ValueType> typesFor(const Globals& globals, const std::vector<Variable>& variables,
+                                const TypeChoice& choice);
 
 // What info reports.
 QJsonObject info(Session& session);
@@ -76,12 +79,15 @@ RecordRequest recordRequest(const QString& channels, const QString& trigger, int
 
 // Writes a recording as "Save as grafics data" does, or for a name ending
 // in .csv the CSV export of its first `channels` channels.
-void saveRecording(const GraphFile::GraphData& data, const FileName& out, int channels);
+// CSV headers carry the units: "n_ist [rpm]".
+void saveRecording(const GraphFile::GraphData& data, const FileName& out, int channels,
+                   const Units::Table& units = {});
 // A graph data file as JSON: its settings, times, raw samples and the
-// values as the recording window converts them.
-QJsonObject recordingJson(const QString& file);
+// values as the recording window converts them; times in seconds where the
+// file has the sample period, and the channels' units from units.
+QJsonObject recordingJson(const QString& file, const Units::Table& units = {});
 // Reads a graph data file and saves it as saveRecording() does, all channels.
-void exportRecording(const QString& file, const QString& out);
+void exportRecording(const QString& file, const QString& out, const Units::Table& units = {});
 
 // The figures of one channel of a graph data file.
 struct MeasureRequest {
@@ -100,6 +106,7 @@ struct Measured {
     double from = 0;
     double to = 0;
     Measure::Figures figures;
+    std::optional<int32_t> samplePeriodUs; // the file's, for the *_s figures
 };
 Measured measureData(const GraphFile::GraphData& data, const MeasureRequest& request);
 // As measure --json prints it: the figures, null where empty, and "step".
@@ -108,8 +115,8 @@ QJsonObject toJson(const Measured& m);
 // The step test: a new value written while the recorder waits for it.
 struct StepRequest {
     QString var;
-    QString value; // in the notation of write, '.' decimals
-    ValueType rep;
+    QString value;     // in the notation of write, '.' decimals
+    TypeChoice choice; // as write takes it: the units where the project has them
     QStringList channels;
     QString trigger;              // empty: var
     std::optional<int32_t> level; // default: midway between the old and new word
@@ -121,7 +128,7 @@ struct StepRequest {
     bool progress = false;
 };
 // Checks the options as given (empty level or edge: the defaults).
-StepRequest stepRequest(const QString& var, const QString& value, const ValueType& rep,
+StepRequest stepRequest(const QString& var, const QString& value, const TypeChoice& choice,
                         const QString& channels, const QString& trigger, const QString& level,
                         const QString& edge, int timeBase, double timeout, bool back,
                         const std::optional<FileName>& out);

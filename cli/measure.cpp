@@ -16,6 +16,22 @@ const char* const figureKeys[Measure::FigureCount] = {
     "dt",  "inv_dt", "dy", "min",       "max",           "mean",      "rms",
     "p2p", "y0",     "yf", "rise_time", "overshoot_pct", "peak_time", "settling_time"};
 
+// The times among them again in seconds, where the sample period is known.
+const std::pair<Measure::Figure, const char*> secondKeys[] = {
+    {Measure::DeltaT, "dt_s"},
+    {Measure::RiseTime, "rise_time_s"},
+    {Measure::PeakTime, "peak_time_s"},
+    {Measure::SettlingTime, "settling_time_s"}};
+
+// The time figures in seconds; the others as they are.
+Measure::Figures inSeconds(const Measured& m) {
+    Measure::Figures seconds = m.figures;
+    for (const auto& [figure, key] : secondKeys)
+        if (seconds[figure])
+            *seconds[figure] *= *m.samplePeriodUs * 1e-6;
+    return seconds;
+}
+
 } // namespace
 
 Measured measureData(const GraphFile::GraphData& data, const MeasureRequest& request) {
@@ -47,6 +63,7 @@ Measured measureData(const GraphFile::GraphData& data, const MeasureRequest& req
     m.from = x[static_cast<size_t>(a)];
     m.to = x[static_cast<size_t>(b)];
     m.figures = Measure::compute(x, y, a, b);
+    m.samplePeriodUs = data.samplePeriodUs;
     return m;
 }
 
@@ -61,6 +78,12 @@ QJsonObject toJson(const Measured& m) {
                                ? QJsonValue(*m.figures[static_cast<size_t>(f)])
                                : QJsonValue();
     o["step"] = !m.figures.noStep;
+    // Times are in sample periods at time base 1; the file may know one's length.
+    if (m.samplePeriodUs) {
+        const Measure::Figures seconds = inSeconds(m);
+        for (const auto& [figure, key] : secondKeys)
+            o[key] = seconds[figure] ? QJsonValue(*seconds[figure]) : QJsonValue();
+    }
     return o;
 }
 
@@ -104,6 +127,11 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
     const QStringList& names = Measure::figureNames();
     for (int f = 0; f < Measure::FigureCount; ++f)
         printLine(names[f] + '\t' + Measure::cellText(m.figures, f, u'.'));
+    if (m.samplePeriodUs) {
+        const Measure::Figures seconds = inSeconds(m);
+        for (const auto& [figure, key] : secondKeys)
+            printLine(names[figure] + " [s]\t" + Measure::cellText(seconds, figure, u'.'));
+    }
     return Success;
 }
 
@@ -115,7 +143,8 @@ Command measureCommand() {
         "Prints the figures of the measurements table for one channel of a graph data "
         "file, between two times (default: the whole recording). Channel c is converted "
         "by chart c's description type and channel c's scaling value unless --as or "
-        "--norm says otherwise.",
+        "--norm says otherwise. A file with its sample period also gets the times in "
+        "seconds (dt_s, rise_time_s, peak_time_s, settling_time_s).",
         "zorl --json measure step.gda --channel 2 --from 100 --to 300",
         [](QCommandLineParser& p) {
             p.addOption({"channel", "Channel 1, 2 or 3 (default 1).", "C"});

@@ -38,6 +38,10 @@ QString valueText(const QJsonValue& v, const QString& letter) {
                          : ::Representation::formatBits(word);
 }
 
+bool isGiven(const QJsonValue& v) {
+    return !v.isUndefined() && !v.isNull();
+}
+
 std::optional<double> optionalNumber(const QJsonObject& request, const char* key) {
     const QJsonValue v = request[key];
     if (v.isUndefined() || v.isNull())
@@ -68,15 +72,19 @@ class Server {
         if (op == "version")
             return {{"version", QStringLiteral(ZORL_VERSION)}};
         if (op == "load")
-            return recordingJson(request["file"].toString());
+            return recordingJson(request["file"].toString(), globals_.units);
         if (op == "export") {
-            exportRecording(request["file"].toString(), request["out"].toString());
+            exportRecording(request["file"].toString(), request["out"].toString(), globals_.units);
             return {{"out", request["out"]}};
         }
         if (op == "read" || op == "write") {
-            const auto rep =
+            TypeChoice choice;
+            choice.given =
                 valueType(request["as"].toString(QStringLiteral("D")), text(request["norm"]));
+            choice.explicitType = isGiven(request["as"]) || isGiven(request["norm"]);
+            choice.raw = request["raw"].toBool();
             const Variable v = session().resolve(request["var"].toString());
+            const ValueType rep = typeFor(globals_, v.name, choice);
             if (op == "read")
                 return toJson(session().read(v, rep));
             if (request["value"].isUndefined())
@@ -118,17 +126,22 @@ class Server {
                 usage(QStringLiteral("timeout takes a positive number of seconds"));
             collectRecording(session(), armed->recording, r,
                              QStringLiteral("no trigger within %1 s").arg(r.timeout));
-            saveRecording(armed->recording.data, r.out, static_cast<int>(r.channels.size()));
+            saveRecording(armed->recording.data, r.out, static_cast<int>(r.channels.size()),
+                          session().globals().units);
             return {{"out", r.out.shown}};
         }
         if (op == "step") {
-            const auto rep =
+            TypeChoice choice;
+            choice.given =
                 valueType(request["as"].toString(QStringLiteral("D")), text(request["norm"]));
+            choice.explicitType = isGiven(request["as"]) || isGiven(request["norm"]);
+            choice.raw = request["raw"].toBool();
+            const ValueType& rep = choice.given;
             if (request["value"].isUndefined())
                 usage(QStringLiteral("step needs a value"));
             const QString out = request["out"].toString();
             const StepRequest r = stepRequest(
-                request["var"].toString(), valueText(request["value"], rep.letter), rep,
+                request["var"].toString(), valueText(request["value"], rep.letter), choice,
                 names(request["record"]), request["trigger"].toString(), text(request["level"]),
                 request["edge"].toString(),
                 request["timebase"].isUndefined() ? 1 : request["timebase"].toInt(0),
