@@ -12,6 +12,9 @@
 #include "graphs/tgrafikform.h"
 #include "graphs/tgrafikinitform.h"
 #include "graphs/trecordingform.h"
+
+#include <QDir>
+#include <QFileInfo>
 #endif
 
 void installWindowFactories(WindowRegistry& registry) {
@@ -43,7 +46,13 @@ QWidget* createGraphSettingsDialog(Shell& shell) {
 
 QWidget* createRecordingWindow(const QString& path) {
 #ifdef ZORL_HAVE_GRAPHIC_WINDOWS
-    return new Trecordingform(path, GraphFile::loadData(path));
+    const GraphFile::GraphData data = GraphFile::loadData(path);
+    // A recording saved in a project, or in a folder of it, takes its units.
+    QDir folder = QFileInfo(path).absoluteDir();
+    Units::Table units = GraphUnits::windowUnits(folder.path() + '/', true);
+    if (units.isEmpty() && folder.cdUp())
+        units = GraphUnits::windowUnits(folder.path() + '/', true);
+    return new Trecordingform(path, data, units);
 #else
     (void)path;
     return nullptr;

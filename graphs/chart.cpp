@@ -574,6 +574,13 @@ QString Chart::timeAxisTitle() const {
     return d->plot->xAxis->label();
 }
 
+void Chart::setTimeAxisTitle(const QString& title) {
+    if (d->plot->xAxis->label() == title)
+        return;
+    d->plot->xAxis->setLabel(title);
+    d->fullPending = true;
+}
+
 double Chart::timeMin() const {
     return d->plot->xAxis->range().lower;
 }

@@ -53,6 +53,7 @@ class Chart : public QWidget {
     // A short chart draws the title smaller so that it fits its height.
     QFont valueAxisTitleFont() const;
     QString timeAxisTitle() const;
+    void setTimeAxisTitle(const QString& title);
     // The time axis follows the points at every replot(); the wheel and a
     // drag inside the plot rectangle zoom and pan it, a double click there
     // brings that range back.

@@ -5,8 +5,9 @@
 
 namespace GraphExport {
 
-QStringList csvLines(const QVector<double>& times, const std::vector<Curve>& curves) {
-    QStringList header{QStringLiteral("time")};
+QStringList csvLines(const QVector<double>& times, const std::vector<Curve>& curves,
+                     const QString& timeTitle) {
+    QStringList header{timeTitle};
     for (const Curve& c : curves) {
         const auto same = std::count_if(curves.begin(), curves.end(),
                                         [&c](const Curve& o) { return o.name == c.name; });
@@ -22,8 +23,9 @@ QStringList csvLines(const QVector<double>& times, const std::vector<Curve>& cur
     return lines;
 }
 
-void writeCsv(const QString& path, const QVector<double>& times, const std::vector<Curve>& curves) {
-    TextFile::writeBytes(path, Csv::bytes(csvLines(times, curves)));
+void writeCsv(const QString& path, const QVector<double>& times, const std::vector<Curve>& curves,
+              const QString& timeTitle) {
+    TextFile::writeBytes(path, Csv::bytes(csvLines(times, curves, timeTitle)));
 }
 
 } // namespace GraphExport

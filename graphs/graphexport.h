@@ -15,11 +15,14 @@ struct Curve {
     QVector<double> values;
 };
 
-// Header `time,<names>`, where a name that more than one curve carries gets
-// its chart's number, as in "speed (2)"; then a row per sample.
-QStringList csvLines(const QVector<double>& times, const std::vector<Curve>& curves);
+// Header `time,<names>` (timeTitle first), where a name that more than one
+// curve carries gets its chart's number, as in "speed (2)"; then a row per
+// sample.
+QStringList csvLines(const QVector<double>& times, const std::vector<Curve>& curves,
+                     const QString& timeTitle = QStringLiteral("time"));
 
 // Writes the file whole or not at all; throws ZorlError naming it.
-void writeCsv(const QString& path, const QVector<double>& times, const std::vector<Curve>& curves);
+void writeCsv(const QString& path, const QVector<double>& times, const std::vector<Curve>& curves,
+              const QString& timeTitle = QStringLiteral("time"));
 
 } // namespace GraphExport

@@ -40,7 +40,8 @@ QString otherVariables(const GraphFile::GraphData& reference, const QString& pat
              ours.join(QStringLiteral(", ")));
 }
 
-void exportCsv(const QString& folder, const std::vector<MeasurePanel::Curve>& curves) {
+void exportCsv(const QString& folder, const std::vector<MeasurePanel::Curve>& curves,
+               const QString& timeTitle) {
     const QString path = dialogs().saveFile(QStringLiteral("Export CSV"), folder, {},
                                             QStringLiteral("*.csv|*.csv"), QStringLiteral("csv"));
     if (path.isEmpty())
@@ -48,7 +49,8 @@ void exportCsv(const QString& folder, const std::vector<MeasurePanel::Curve>& cu
     std::vector<GraphExport::Curve> columns;
     for (const MeasurePanel::Curve& c : curves)
         columns.push_back({c.name, c.chart, c.y});
-    GraphExport::writeCsv(path, curves.empty() ? QVector<double>() : curves.front().x, columns);
+    GraphExport::writeCsv(path, curves.empty() ? QVector<double>() : curves.front().x, columns,
+                          timeTitle);
 }
 
 void exportPicture(const QString& folder, QWidget* widget, const PictureCaption& caption) {

@@ -34,7 +34,8 @@ QString referenceTitle(const QString& name, const QString& path);
 QString otherVariables(const GraphFile::GraphData& reference, const QString& path,
                        const std::array<QString, 16>& names);
 // Asks for a file and writes the curves as CSV.
-void exportCsv(const QString& folder, const std::vector<MeasurePanel::Curve>& curves);
+void exportCsv(const QString& folder, const std::vector<MeasurePanel::Curve>& curves,
+               const QString& timeTitle = QStringLiteral("time"));
 // Asks for a file and writes the widget as PNG, PDF or SVG, with the caption.
 void exportPicture(const QString& folder, QWidget* widget, const PictureCaption& caption);
 

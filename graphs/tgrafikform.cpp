@@ -374,8 +374,16 @@ GraphSettings Tgrafikform::plotted() const {
 
 void Tgrafikform::plotgraphic() {
     GraphSettings shown = plotted();
-    const PlotConversion::PlotResult plot = PlotConversion::plotgraphic(shown, samples_);
+    PlotConversion::PlotResult plot = PlotConversion::plotgraphic(shown, samples_);
     settings_.zuord.vartypitemindex = shown.zuord.vartypitemindex;
+    units_ = GraphUnits::windowUnits(shell_.projectFolder(), shell_.engineering());
+    const auto time = GraphUnits::timeAxis(units_.samplePeriodUs(),
+                                           shown.timeBase * (SampleBuffer::kPlotted - 1.0));
+    timeTitle_ = time ? time->title : QStringLiteral("time");
+    GraphUnits::applyToPlot(plot, shown, units_, time ? time->factor : 1.0);
+    if (timeFactor_ != (time ? time->factor : 1.0))
+        referencesDrawn_.reset();
+    timeFactor_ = time ? time->factor : 1.0;
     for (int k = 0; k < 4; ++k) {
         Chart* chart = charts_[k];
         const auto& p = plot[k];
@@ -387,6 +395,7 @@ void Tgrafikform::plotgraphic() {
         }
         if (p.axisTitle)
             chart->setValueAxisTitle(*p.axisTitle);
+        chart->setTimeAxisTitle(timeTitle_);
         chart->setVisible(p.shown);
     }
     plotReferences();
@@ -397,8 +406,10 @@ void Tgrafikform::plotgraphic() {
                 continue;
             for (int c = 0; c < 4; ++c)
                 if (plot[k].curves[c].active)
-                    curves.push_back({shown.zuord.varname[k * 4 + c], k + 1, plot[k].curves[c].x,
-                                      plot[k].curves[c].y});
+                    curves.push_back(
+                        {GraphUnits::titled(shown.zuord.varname[k * 4 + c],
+                                            GraphUnits::slotUnit(units_, shown, k * 4 + c)),
+                         k + 1, plot[k].curves[c].x, plot[k].curves[c].y});
         }
         // The charts draw the cursors with the plot.
         panel_->setCurves(curves, false);
@@ -421,7 +432,8 @@ void Tgrafikform::plotReferences() {
         GraphSettings settings = settings_;
         settings.timeBase = r.timeBase;
         SampleBuffer samples = r.samples;
-        const PlotConversion::PlotResult plot = PlotConversion::plotgraphic(settings, samples);
+        PlotConversion::PlotResult plot = PlotConversion::plotgraphic(settings, samples);
+        GraphUnits::applyToPlot(plot, settings, units_, timeFactor_);
         for (int k = 0; k < 4; ++k)
             for (int c = 0; c < 4; ++c)
                 // A reference file holds no trigger variable (row 3).
@@ -679,8 +691,8 @@ void Tgrafikform::GraphikdateninDateiabspeichernClick() {
                                     QStringLiteral("Warnung")))
                 return;
         }
-        TextFile::writeLines(file,
-                             GraphFile::dataLines(file, shell_.plugCode(), plotted(), samples_));
+        TextFile::writeLines(file, GraphFile::dataLines(file, shell_.plugCode(), plotted(),
+                                                        samples_, units_.samplePeriodUs()));
     });
 }
 
@@ -733,7 +745,7 @@ void Tgrafikform::clearReferencesClick() {
 }
 
 void Tgrafikform::exportCsvClick() {
-    MeasuringActions::exportCsv(windowFolder_, panel_->curves());
+    MeasuringActions::exportCsv(windowFolder_, panel_->curves(), timeTitle_);
 }
 
 void Tgrafikform::exportPictureClick() {

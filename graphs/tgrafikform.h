@@ -4,6 +4,7 @@
 #include "common/workingwindow.h"
 #include "graphs/graphrecording.h"
 #include "graphs/graphsettings.h"
+#include "graphs/graphunits.h"
 #include "graphs/graphviewoptions.h"
 #include "graphs/samplebuffer.h"
 
@@ -174,4 +175,9 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     // are to be drawn again.
     std::optional<GraphSettings> referencesDrawn_;
     QDateTime recordedTime_;
+    // The project's units at the last plot (engineering mode), and the time
+    // axis they give.
+    Units::Table units_;
+    double timeFactor_ = 1;
+    QString timeTitle_;
 };

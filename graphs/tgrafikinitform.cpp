@@ -4,6 +4,7 @@
 #include "common/inttext.h"
 #include "common/shell.h"
 #include "common/widgets.h"
+#include "graphs/graphunits.h"
 #include "graphs/triggerhint.h"
 
 #include <QAction>
@@ -327,6 +328,7 @@ void Tgrafikinitform::exchange(QWidget* window, GraphSettings& settings, int32_t
     zuord_.koordenable = z.koordenable;
     zuord_.varitemindex = z.varitemindex;
     zuord_.varname = z.varname;
+    zuord_.gnormierung = z.gnormierung;
 
     if (settings.triggerFlags & GraphSettings::kManualMode)
         manual_->setChecked(true);
@@ -373,6 +375,7 @@ void Tgrafikinitform::exchange(QWidget* window, GraphSettings& settings, int32_t
     z.koordenable = zuord_.koordenable;
     z.varitemindex = zuord_.varitemindex;
     z.varname = zuord_.varname;
+    z.gnormierung = zuord_.gnormierung;
     settings.triggerFlags &=
         static_cast<uint16_t>(~(GraphSettings::kManualMode | GraphSettings::kFallingEdge));
     if (manual_->isChecked())
@@ -513,6 +516,16 @@ void Tgrafikinitform::nameBoxDragDrop(int position, const DragSource& source) {
         return;
     nameBox(position)->setText(dragged->name);
     addressBox(position)->setText(dragged->address);
+    // With units, the slot converts as the variable's entry says.
+    GraphSettings s;
+    s.zuord.gnormierung = zuord_.gnormierung;
+    const Units::Table units =
+        GraphUnits::windowUnits(shell_.projectFolder(), shell_.engineering());
+    if (GraphUnits::applyEntry(units, dragged->name, position - 1, s)) {
+        zuord_.gnormierung = s.zuord.gnormierung;
+        if (position < 4 && Units::graphIndex(*units.find(dragged->name)))
+            typeBoxes_[position - 1]->setCurrentIndex(s.vartyp[position - 1]);
+    }
     if (position == 4) {
         // The register list has no scaling values of its own.
         const bool registers = source.controlKind == QLatin1String("ValueListEditor");

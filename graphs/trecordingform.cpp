@@ -16,9 +16,19 @@
 #include <cmath>
 
 Trecordingform::Trecordingform(const QString& path, const GraphFile::GraphData& data,
-                               QWidget* parent)
+                               const Units::Table& units, QWidget* parent)
     : QMainWindow(parent), path_(QFileInfo(path).absoluteFilePath()),
       folder_(QFileInfo(path).absolutePath()), data_(data), curves_(RecordingView::curves(data)) {
+    if (const auto time = GraphUnits::timeAxis(
+            data.samplePeriodUs, data.settings.timeBase * (SampleBuffer::kPlotted - 1.0))) {
+        timeFactor_ = time->factor;
+        timeTitle_ = time->title;
+    }
+    for (int c = 0; c < kCharts; ++c) {
+        RecordingView::Curve& curve = curves_[static_cast<size_t>(c)];
+        GraphUnits::scale(curve.x, timeFactor_);
+        unit_[static_cast<size_t>(c)] = GraphUnits::channelUnit(units, data.settings, c);
+    }
     setObjectName(QStringLiteral("recordingform"));
     setWindowTitle(QFileInfo(path).fileName());
     setAttribute(Qt::WA_DeleteOnClose);
@@ -68,7 +78,8 @@ Trecordingform::Trecordingform(const QString& path, const GraphFile::GraphData& 
 std::vector<MeasurePanel::Curve> Trecordingform::panelCurves() const {
     std::vector<MeasurePanel::Curve> out;
     for (const auto& c : curves_)
-        out.push_back({c.name, c.chart, c.x, c.y});
+        out.push_back({GraphUnits::titled(c.name, unit_[static_cast<size_t>(c.chart - 1)]), c.chart,
+                       c.x, c.y});
     return out;
 }
 
@@ -81,8 +92,11 @@ void Trecordingform::plot() {
         chart->setCurveData(0, curve.x, curve.y);
         chart->setCurveTitle(0, curve.name);
         chart->setCurveName(0, QStringLiteral("Stairs1%1").arg(c + 1));
-        if (const auto title = PlotConversion::axisTitle(data_.settings.vartyp[c]))
+        if (!unit_[static_cast<size_t>(c)].isEmpty())
+            chart->setValueAxisTitle(GraphUnits::titled(curve.name, unit_[static_cast<size_t>(c)]));
+        else if (const auto title = PlotConversion::axisTitle(data_.settings.vartyp[c]))
             chart->setValueAxisTitle(*title);
+        chart->setTimeAxisTitle(timeTitle_);
         // Each channel in a colour of its own, as in a graphic window's chart.
         chart->setCurveColor(0, Chart::defaultColor(c));
     }
@@ -107,7 +121,9 @@ void Trecordingform::addReferenceClick() {
         return;
     // Drawn in this recording's conversions, so that the curves compare; the
     // axes stay on this recording.
-    const auto reference = RecordingView::curves(file->data, data_.settings);
+    auto reference = RecordingView::curves(file->data, data_.settings);
+    for (int c = 0; c < kCharts; ++c)
+        GraphUnits::scale(reference[c].x, timeFactor_);
     for (int c = 0; c < kCharts; ++c)
         charts_[c]->addReference(reference[c].x, reference[c].y, 0,
                                  MeasuringActions::referenceTitle(reference[c].name, file->path));
@@ -132,7 +148,7 @@ void Trecordingform::clearReferencesClick() {
 }
 
 void Trecordingform::exportCsvClick() {
-    MeasuringActions::exportCsv(folder_, panelCurves());
+    MeasuringActions::exportCsv(folder_, panelCurves(), timeTitle_);
 }
 
 PictureCaption Trecordingform::pictureCaption() const {

@@ -2,6 +2,7 @@
 
 #include "graphs/chartpicture.h"
 #include "graphs/graphfile.h"
+#include "graphs/graphunits.h"
 #include "graphs/measurepanel.h"
 #include "graphs/recordingview.h"
 
@@ -20,9 +21,11 @@ class Trecordingform : public QMainWindow {
   public:
     static constexpr int kCharts = 3;
 
-    // path only names the window; the data is read already.
+    // path only names the window; the data is read already. With units, a
+    // channel converted as its entry says carries its unit; a file with the
+    // sample period plots its time in seconds.
     Trecordingform(const QString& path, const GraphFile::GraphData& data,
-                   QWidget* parent = nullptr);
+                   const Units::Table& units = {}, QWidget* parent = nullptr);
 
     Chart* chart(int c) const { return charts_.at(c); } // 0..2
     MeasurePanel* panel() const { return panel_; }
@@ -56,6 +59,10 @@ class Trecordingform : public QMainWindow {
     QMenu* chartMenu_ = nullptr;
     QWidget* chartArea_ = nullptr;
     int references_ = 0;
+    // Times multiplied into the unit of the time axis.
+    double timeFactor_ = 1;
+    QString timeTitle_ = QStringLiteral("time");
+    std::array<QString, kCharts> unit_; // each channel's, or ""
 
     void plot();
     void fitValueRanges();

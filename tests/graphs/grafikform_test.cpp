@@ -1,18 +1,23 @@
 // The graphic window offscreen, against the in-process simulator where it records.
 #include "graphs/tgrafikform.h"
 
+#include "../catalogs/qtprinters.h"
 #include "comm/kestro.h"
 #include "common/dragsource.h"
 #include "common/scripteddialogs.h"
 #include "common/textfile.h"
 #include "graphs/chart.h"
+#include "graphs/graphfile.h"
+#include "graphs/measurepanel.h"
 #include "graphs/tgrafikinitform.h"
 #include "sim/ptysim.h"
 #include "tests/testshell.h"
+#include "values/units.h"
 
 #include "common/panelstatusbar.h"
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -467,6 +472,48 @@ TEST_F(GrafikformTest, GraphDataExportWithTheOverwriteQuestion) {
     dialogs.answerYesNo(true);
     w->action("GraphikdateninDateiabspeichern")->trigger();
     EXPECT_EQ(TextFile::readBytes(path), expected);
+}
+
+// Engineering mode with units.txt: a chart whose curves all convert as
+// their entries say is titled with their unit, time runs in seconds, and a
+// saved file keeps the sample period.
+TEST_F(GrafikformTest, UnitsTitleTheChartsAndTimeRunsInSeconds) {
+    struct Case {
+        bool engineering;
+        QString var2; // var2's unit entry
+        QString title;
+        QString time;
+    };
+    const Case cases[] = {
+        {true, "var2=N;3000;rpm", "var1, var2 [rpm]", "time [s]"},
+        {true, "var2=N;3000;A", "float standardized", "time [s]"},   // units differ
+        {true, "var2=N;1000;rpm", "float standardized", "time [s]"}, // scaled otherwise
+        {false, "var2=N;3000;rpm", "float standardized", "time"},
+    };
+    for (const Case& c : cases) {
+        shell.engineeringMode = c.engineering;
+        Units::Table::parseLines({"@sample_period_us=1000", "var1=N;3000;rpm", c.var2})
+            .save(shell.project);
+        auto w = make();
+        w->show();
+        w->settings().vartyp[0] = 3;
+        w->settings().zuord.gnormierung[0] = 3000;
+        w->settings().zuord.gnormierung[1] = 3000;
+        w->settings().timeBase = 10; // 199 x 10 ms
+        w->plotgraphic();
+        EXPECT_EQ(w->chart(1)->valueAxisTitle(), c.title) << c.var2.toStdString();
+        EXPECT_EQ(w->chart(2)->valueAxisTitle(), "integer");
+        EXPECT_EQ(w->chart(1)->timeAxisTitle(), c.time);
+        EXPECT_NEAR(w->chart(1)->timeMax(), c.engineering ? 1.99 : 1990, 1e-9);
+        if (!c.engineering)
+            continue;
+        EXPECT_EQ(w->measurePanel()->curves().front().name, "var1 [rpm]");
+        const QString path = shell.project + "u.gda";
+        QFile::remove(path);
+        dialogs.answerSaveFile(path);
+        w->action("GraphikdateninDateiabspeichern")->trigger();
+        EXPECT_EQ(GraphFile::loadData(path).samplePeriodUs, 1000);
+    }
 }
 
 TEST_F(GrafikformTest, SettingsFilesThroughTheFileMenu) {

@@ -10,6 +10,7 @@
 #include "common/dragsource.h"
 #include "common/scripteddialogs.h"
 #include "common/stringgrid.h"
+#include "values/units.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QDropEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -389,6 +392,47 @@ TEST_F(InitFormTest, DropsFromTheThreeListsOpenedBeforeTheDialog) {
         EXPECT_EQ(s.zuord.varname[k * 4 + 3], "P1DIR");
     }
     EXPECT_EQ(s.channelAddress, (std::array<uint16_t, 4>{1, 2, 3, 4}));
+}
+
+// A dropped variable with a unit entry sets its slots' scaling value and, for
+// a channel, its chart's type; only in engineering mode with units.txt.
+TEST_F(InitFormTest, ADropTakesTheUnitEntryInEngineeringModeOnly) {
+    QTemporaryDir project;
+    shell.project = project.path() + '/';
+    Tvarlistform varlist(shell);
+    varlist.grid()->setRowCount(4);
+    varlist.grid()->setRowCells(2, {"2", "001A0", "speed", "2,5"});
+    varlist.grid()->setCurrent(2, 2);
+    varlist.show();
+
+    struct Case {
+        bool engineering;
+        bool units;
+        int32_t type;   // chart 1's after dropping speed on channel 1
+        double scaling; // every chart's for channels 1 and the trigger
+    };
+    for (const Case& c :
+         {Case{true, true, 3, 3000}, Case{true, false, 2, 32768}, Case{false, true, 2, 32768}}) {
+        shell.engineeringMode = c.engineering;
+        QFile::remove(project.filePath("units.txt"));
+        if (c.units)
+            Units::Table::parseLines({"SPEED=N;3000;rpm"}).save(shell.project);
+        GraphSettings s = freshWindow();
+        s.vartyp = {2, 2, 2, 2};
+        exchange(
+            s,
+            [&] {
+                EXPECT_TRUE(dropOn(dialog.nameBox(1), identifyDragSource(varlist.grid())));
+                EXPECT_TRUE(dropOn(dialog.nameBox(4), identifyDragSource(varlist.grid())));
+            },
+            [&] { button(5)->click(); });
+        EXPECT_EQ(s.vartyp, (std::array<int32_t, 4>{c.type, 2, 2, 2})) << c.engineering;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(s.zuord.gnormierung[k * 4], c.scaling) << k;
+            EXPECT_EQ(s.zuord.gnormierung[k * 4 + 1], 32768) << k;
+            EXPECT_EQ(s.zuord.gnormierung[k * 4 + 3], c.scaling) << k;
+        }
+    }
 }
 
 // Engineering mode: the "&Edit" entries show the lists, and closing the

@@ -83,6 +83,7 @@ TEST_F(RecordingWindow, ShowsTheFileWithItsCurvesAndTheFiguresOverAll) {
     }
     EXPECT_EQ(window->chart(0)->curveTitle(0), "speed");
     EXPECT_EQ(window->chart(0)->valueAxisTitle(), "float standardized");
+    EXPECT_EQ(window->chart(0)->timeAxisTitle(), "time");
     QTableWidget* t = window->panel()->table();
     EXPECT_EQ(t->accessibleName(), "measurements");
     EXPECT_EQ(t->horizontalHeaderItem(1)->text(), "ramp");
@@ -241,6 +242,39 @@ TEST_F(RecordingWindow, ExportsWriteCsvAndPicturesAndRefuseWhatTheyCannot) {
     dialogs.answerSaveFile(dir.path());
     EXPECT_FALSE(guarded([this] { window->exportCsvClick(); }));
     EXPECT_FALSE(QFile::exists(dir.filePath("p.bmp")));
+}
+
+// A file with the sample period, in a project whose units name channel 1's
+// conversion: seconds and units on the axes, in the figures and in the CSV.
+TEST(RecordingWindowUnits, ShowsSecondsAndTheUnitsOfChannelsConvertedAsTheirEntries) {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    GraphFile::GraphData data = step();
+    data.samplePeriodUs = 10000; // 200 samples at time base 2: 3.98 s
+    // "ramp" is plotted by "U", not as its entry says: no unit for it.
+    const Units::Table units =
+        Units::Table::parseLines({"speed=N;3276,8;rpm", "ramp=N;100;A", "@sample_period_us=5"});
+    Trecordingform window(dir.filePath("step.gda"), data, units);
+    EXPECT_EQ(window.chart(0)->valueAxisTitle(), "speed [rpm]");
+    EXPECT_EQ(window.chart(1)->valueAxisTitle(), "unsigned integer"); // as before
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(window.chart(c)->timeAxisTitle(), "time [s]");
+    EXPECT_EQ(window.panel()->cursorField(1)->text(), "3,98");
+    EXPECT_EQ(window.panel()->table()->horizontalHeaderItem(0)->text(), "speed [rpm]");
+
+    const QString csv = dir.filePath("out.csv");
+    dialogs.answerSaveFile(csv);
+    window.exportCsvClick();
+    const QStringList lines = QString::fromUtf8(TextFile::readBytes(csv)).split("\r\n");
+    EXPECT_EQ(lines[0], "time [s],speed [rpm],ramp,minus");
+    EXPECT_EQ(lines[51], "1,100,50,-1");
+
+    // Below a second of span the axis is in milliseconds.
+    data.samplePeriodUs = 1000;
+    Trecordingform fast(dir.filePath("fast.gda"), data);
+    EXPECT_EQ(fast.chart(0)->timeAxisTitle(), "time [ms]");
+    EXPECT_EQ(fast.chart(0)->valueAxisTitle(), "float standardized"); // no units given
+    EXPECT_EQ(fast.panel()->cursorField(1)->text(), "398");
 }
 
 TEST_F(RecordingWindow, TheChartsShareTheirTimeAxis) {
