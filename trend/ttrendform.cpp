@@ -12,6 +12,7 @@
 #include "common/windowmenu.h"
 #include "graphs/chart.h"
 #include "graphs/chartpicture.h"
+#include "graphs/graphunits.h"
 #include "graphs/measurepanel.h"
 #include "trend/logopener.h"
 #include "trend/trendlog.h"
@@ -397,11 +398,29 @@ bool Ttrendform::addVariable(const QString& reference, const QString& letter,
     return contents_.variables.size() == list.size();
 }
 
+void Ttrendform::takeUnits(TrendContents::Variable& v) const {
+    const Units::Table units =
+        GraphUnits::windowUnits(shell_.projectFolder(), shell_.engineering());
+    const auto entry = units.find(v.reference);
+    if (!entry || !TrendContents::isLetter(entry->letter))
+        return;
+    v.letter = entry->letter;
+    v.scaling = entry->scaling ? Representation::formatGeneral(*entry->scaling, 15) : QString();
+}
+
+bool Ttrendform::addNamed(const QString& reference, const QString& scaling) {
+    TrendContents::Variable v;
+    v.reference = reference.trimmed();
+    v.scaling = scaling;
+    takeUnits(v);
+    return addVariable(reference, v.letter, v.scaling);
+}
+
 void Ttrendform::gridEntered(int col, int row) {
     const int n = static_cast<int>(contents_.variables.size());
     const QString text = grid_->cell(col, row).trimmed();
     if (row == n + 1) {
-        if (col == Variable && !addVariable(text))
+        if (col == Variable && !addNamed(text))
             grid_->setCell(col, row, QString());
         return;
     }
@@ -420,6 +439,7 @@ void Ttrendform::gridEntered(int col, int row) {
             from.erase(from.begin() + (row - 1));
         } else if (text != v.reference) {
             v.reference = text;
+            takeUnits(v);
             from[row - 1] = -1;
         }
         break;
@@ -446,7 +466,7 @@ void Ttrendform::gridEntered(int col, int row) {
 
 void Ttrendform::dropped(const DragSource& source, int) {
     if (const auto v = draggedVariable(source)) {
-        addVariable(v->name, QStringLiteral("D"), v->scaling);
+        addNamed(v->name, v->scaling);
         return;
     }
     // A value window's row: its variable, type and scaling value.

@@ -147,6 +147,10 @@ class Ttrendform : public QWidget, public WorkingWindow {
     void resolveRow(int row);
     void gridEntered(int col, int row);
     void dropped(const DragSource& source, int row);
+    // With units (engineering mode), a variable named in the table takes
+    // its entry's type and scaling value.
+    void takeUnits(TrendContents::Variable& v) const;
+    bool addNamed(const QString& reference, const QString& scaling = {});
     void drawRange(double t0, double t1);
     void showStatus();
     void stopLogging(const QString& message);

@@ -19,9 +19,12 @@
 #include "tests/trend/logwait.h"
 #include "tests/trend/trendwindowfixture.h"
 #include "trend/trendlog.h"
+#include "values/units.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -153,6 +156,46 @@ TEST_F(TrendformTest, TheContentsFileBringsTheVariablesBackAndTheListTakesTypedA
     auto locked = make("trend2");
     locked->setLocked(true);
     EXPECT_FALSE(locked->addVariable("n_ist"));
+}
+
+// In engineering mode with units.txt, a variable typed or dropped from the
+// variable list takes its entry's type and scaling value; a value window's
+// row keeps its own.
+TEST_F(TrendformTest, TypedAndDroppedVariablesTakeTheirUnitEntry) {
+    struct Case {
+        bool engineering;
+        bool units;
+        QStringList letters; // temp typed, trig dropped, speed from a display, n_ist retyped
+        QStringList scalings;
+    };
+    const Case cases[] = {
+        {true, true, {"N", "U", "N", "N"}, {"100", "", "3000", "0,5"}},
+        {true, false, {"D", "D", "N", "D"}, {"", "3000", "3000", ""}},
+        {false, true, {"D", "D", "N", "D"}, {"", "3000", "3000", ""}},
+    };
+    for (const Case& c : cases) {
+        shell.engineeringMode = c.engineering;
+        QFile::remove(shell.project + "units.txt");
+        if (c.units)
+            Units::Table::parseLines(
+                {"temp=N;100;K", "TRIG=U;;", "speed=D;;rpm", "n_ist=N;0,5;A", "x=G"})
+                .save(shell.project);
+        auto w = make(c.engineering ? (c.units ? "trend1" : "trend2") : "trend3");
+        StringGrid* g = w->grid();
+        g->setCell(Ttrendform::Variable, 1, "temp");
+        g->onEnter(Ttrendform::Variable, 1);
+        g->drop(DragSource{"varlistform", "StringGrid", {"7", "00106", "trig", "3000"}}, 0, 1);
+        g->drop(DragSource{"anzeige1", "StringGrid", {"00402", "speed", "1500", "N", "3000"}}, 0,
+                1);
+        ASSERT_TRUE(w->addVariable("x"));
+        g->setCell(Ttrendform::Variable, 4, "n_ist");
+        g->onEnter(Ttrendform::Variable, 4);
+        ASSERT_EQ(w->contents().variables.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(w->contents().variables[i].letter, c.letters[i]) << i;
+            EXPECT_EQ(w->contents().variables[i].scaling, c.scalings[i]) << i;
+        }
+    }
 }
 
 TEST_F(TrendformTest, ALogReadBackIsShownWhileSamplingAndLoggingGoOn) {
