@@ -1,6 +1,7 @@
 #include "graphunits.h"
 
 #include "common/zorlerror.h"
+#include "values/representation.h"
 
 namespace GraphUnits {
 
@@ -85,6 +86,21 @@ std::optional<Time> timeAxis(std::optional<int32_t> samplePeriodUs, double spanI
 void scale(QVector<double>& x, double factor) {
     for (double& t : x)
         t *= factor;
+}
+
+std::optional<QString> levelInUnits(const Units::Entry& entry, int32_t raw) {
+    // The library sends the level's low 16 bits.
+    const auto value = Units::toUnits(entry, raw & 0xFFFF);
+    if (!value)
+        return std::nullopt;
+    return Representation::formatGeneral(*value, 6);
+}
+
+std::optional<int32_t> levelFromUnits(const Units::Entry& entry, const QString& text) {
+    const auto value = Representation::parseFraction(text);
+    if (!value)
+        return std::nullopt;
+    return Units::toRaw(entry, *value);
 }
 
 void applyToPlot(PlotConversion::PlotResult& plot, const GraphSettings& settings,

@@ -48,6 +48,12 @@ struct Time {
 std::optional<Time> timeAxis(std::optional<int32_t> samplePeriodUs, double spanInPeriods);
 void scale(QVector<double>& x, double factor);
 
+// The trigger level, a raw word, as text in the entry's units with the
+// comma, and back from such text; none where the entry cannot say it or the
+// text is no value of it.
+std::optional<QString> levelInUnits(const Units::Entry& entry, int32_t raw);
+std::optional<int32_t> levelFromUnits(const Units::Entry& entry, const QString& text);
+
 // A graphic window's plot in units: value-axis titles as chartTitle() gives
 // them (the others stay) and the times multiplied by timeFactor.
 void applyToPlot(PlotConversion::PlotResult& plot, const GraphSettings& settings,

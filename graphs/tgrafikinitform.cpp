@@ -6,6 +6,7 @@
 #include "common/widgets.h"
 #include "graphs/graphunits.h"
 #include "graphs/triggerhint.h"
+#include "values/representation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -348,6 +349,8 @@ void Tgrafikinitform::exchange(QWidget* window, GraphSettings& settings, int32_t
         typeBoxes_[k]->setCurrentIndex(t >= 0 && t < typeBoxes_[k]->count() ? t : -1);
     }
     triggerScaling_ = TriggerHint::catalogScaling(shell_.catalog(), z.varname[3]);
+    levelEntry_ = unitsEntry(z.varname[3]);
+    showLevel(settings.triggerLevel);
 
     // Modal to the graphic window (and so to the main window that owns it
     // and to the other working windows), not to the list windows: those
@@ -384,7 +387,7 @@ void Tgrafikinitform::exchange(QWidget* window, GraphSettings& settings, int32_t
         settings.triggerFlags |= GraphSettings::kFallingEdge;
     const int tb = selectedIndex(comboBox1_);
     settings.timeBase = tb < 0 ? 1 : parseIntTextOr(comboBox1_->itemText(tb), 1);
-    if (const std::optional<int32_t> level = parseIntText(edit1_->text()))
+    if (const std::optional<int32_t> level = rawLevel())
         settings.triggerLevel = *level;
     if (portHandle != 0 && resolve)
         resolve();
@@ -530,11 +533,46 @@ void Tgrafikinitform::nameBoxDragDrop(int position, const DragSource& source) {
         // The register list has no scaling values of its own.
         const bool registers = source.controlKind == QLatin1String("ValueListEditor");
         triggerScaling_ = registers ? std::nullopt : std::optional<QString>(dragged->scaling);
+        // The same level, now in the new variable's units.
+        const auto raw = rawLevel();
+        levelEntry_ = unitsEntry(dragged->name);
+        if (raw)
+            showLevel(*raw);
         showTriggerHint();
     }
 }
 
+std::optional<Units::Entry> Tgrafikinitform::unitsEntry(const QString& name) const {
+    return GraphUnits::windowUnits(shell_.projectFolder(), shell_.engineering()).find(name);
+}
+
+void Tgrafikinitform::showLevel(int32_t raw) {
+    const auto text = levelEntry_ ? GraphUnits::levelInUnits(*levelEntry_, raw) : std::nullopt;
+    if (!text)
+        levelEntry_.reset();
+    edit1_->setText(text ? *text : QString::number(raw));
+    const QString unit = levelEntry_ ? levelEntry_->unit : QString();
+    triggerLevel_->setTitle(unit.isEmpty() ? QStringLiteral("Trigger level")
+                                           : QStringLiteral("Trigger level [%1]").arg(unit));
+}
+
+std::optional<int32_t> Tgrafikinitform::rawLevel() const {
+    return levelEntry_ ? GraphUnits::levelFromUnits(*levelEntry_, edit1_->text())
+                       : parseIntText(edit1_->text());
+}
+
 void Tgrafikinitform::showTriggerHint() {
+    if (levelEntry_) {
+        const auto raw = rawLevel();
+        staticText9_->setText(levelEntry_->scaling
+                                  ? Representation::formatGeneral(*levelEntry_->scaling, 15)
+                                  : QStringLiteral("-"));
+        staticText10_->setText(levelEntry_->letter);
+        levelMeaning_->setText(
+            raw ? QStringLiteral("= %1 raw").arg(static_cast<int16_t>(*raw & 0xFFFF))
+                : QStringLiteral("-"));
+        return;
+    }
     const TriggerHint::Texts t = TriggerHint::texts(triggerScaling_, edit1_->text());
     staticText9_->setText(t.scaling);
     staticText10_->setText(t.type);

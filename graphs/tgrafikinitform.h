@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphs/graphsettings.h"
+#include "values/units.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -96,6 +97,12 @@ class Tgrafikinitform : public QDialog {
     // The trigger variable's scaling text from the list it came from; none
     // when no list gives one.
     std::optional<QString> triggerScaling_;
+    // Engineering mode with units: the trigger variable's entry, in whose
+    // units the level is typed; it is stored raw.
+    std::optional<Units::Entry> levelEntry_;
+    std::optional<Units::Entry> unitsEntry(const QString& name) const;
+    void showLevel(int32_t raw);
+    std::optional<int32_t> rawLevel() const;
     int32_t startRequest_ = 0;
     // The running exchange: the dialog's parent before it, and whether it
     // was cancelled.

@@ -2,6 +2,7 @@
 // graphic window, its buttons and the drops from the three lists.
 #include "graphs/tgrafikinitform.h"
 
+#include "../catalogs/qtprinters.h"
 #include "../testshell.h"
 #include "catalogs/tspezvarlistform.h"
 #include "catalogs/tvarlistform.h"
@@ -432,6 +433,54 @@ TEST_F(InitFormTest, ADropTakesTheUnitEntryInEngineeringModeOnly) {
             EXPECT_EQ(s.zuord.gnormierung[k * 4 + 1], 32768) << k;
             EXPECT_EQ(s.zuord.gnormierung[k * 4 + 3], c.scaling) << k;
         }
+    }
+}
+
+// With units, the trigger level is typed in the trigger variable's units
+// and stored raw; a new trigger variable shows the same word in its own.
+TEST_F(InitFormTest, TheTriggerLevelIsInTheTriggerVariablesUnits) {
+    QTemporaryDir project;
+    shell.project = project.path() + '/';
+    Units::Table::parseLines({"speed=N;3000;rpm", "other=D;;"}).save(shell.project);
+    Tvarlistform varlist(shell);
+    varlist.grid()->setRowCount(4);
+    varlist.grid()->setRowCells(2, {"2", "001A0", "other", ""});
+    varlist.grid()->setCurrent(2, 2);
+    varlist.show();
+    QLineEdit* level = find<QLineEdit>("Edit1");
+    QGroupBox* box = find<QGroupBox>("GroupBox7");
+    struct Case {
+        bool engineering;
+        QString shown, title, typed, meaning, dropped;
+        int32_t stored;
+    };
+    const Case cases[] = {
+        {true, "1500", "Trigger level [rpm]", "-1800", "= -19661 raw", "-19661", -19661},
+        {false, "16384", "Trigger level", "-1800", "= -1800 raw", "-1800", -1800},
+    };
+    for (const Case& c : cases) {
+        shell.engineeringMode = c.engineering;
+        GraphSettings s = freshWindow();
+        s.triggerFlags = GraphSettings::kManualMode;
+        s.zuord.varname[3] = "Speed";
+        s.triggerLevel = 16384;
+        exchange(
+            s,
+            [&] {
+                EXPECT_EQ(level->text(), c.shown);
+                EXPECT_EQ(box->title(), c.title);
+                level->setText(c.typed);
+                EXPECT_EQ(find<QLabel>("LevelMeaning")->text(), c.meaning);
+                EXPECT_TRUE(dropOn(dialog.nameBox(4), identifyDragSource(varlist.grid())));
+                EXPECT_EQ(level->text(), c.dropped);
+                EXPECT_EQ(box->title(), "Trigger level");
+                // Back to speed, as the window had it.
+                dialog.nameBoxDragDrop(
+                    4, DragSource{"varlistform", "StringGrid", {"2", "001A0", "speed", ""}});
+                level->setText(c.typed);
+            },
+            [&] { button(5)->click(); });
+        EXPECT_EQ(s.triggerLevel, c.stored);
     }
 }
 
