@@ -6,6 +6,7 @@
 #include "common/widgets.h"
 #include "graphs/channelresolution.h"
 #include "graphs/graphfile.h"
+#include "graphs/graphunits.h"
 #include "graphs/steptest.h"
 #include "graphs/tgrafikform.h"
 #include "values/representation.h"
@@ -61,14 +62,36 @@ void StepTestDialog::fill() {
     readValueNow();
 }
 
-// The trigger variable's conversion: chart 1's description type and the
-// scaling value of its slot.
+std::optional<Units::Entry> StepTestDialog::entry() const {
+    const auto e = GraphUnits::windowUnits(shell_.projectFolder(), shell_.engineering())
+                       .find(variable_->text().trimmed());
+    // Only the types a step can be typed in.
+    return e && Units::graphIndex(*e) && (e->letter != u"N" || e->scaling) ? e : std::nullopt;
+}
+
+// Else the trigger variable's conversion: chart 1's description type and
+// the scaling value of its slot.
 QString StepTestDialog::letter() const {
+    if (const auto e = entry())
+        return e->letter;
     return GraphFile::descriptionLetter(window_->settings().vartyp[0]);
 }
 
 QString StepTestDialog::scaling() const {
+    if (const auto e = entry())
+        return e->scaling ? Representation::formatGeneral(*e->scaling, 15) : QString();
     return QString::number(window_->settings().zuord.gnormierung[3], 'g', 15).replace(u'.', u',');
+}
+
+QString StepTestDialog::shown(int16_t word) const {
+    const auto e = entry();
+    const QString unit = e ? e->unit : QString();
+    if (auto* label =
+            qobject_cast<QLabel*>(static_cast<QFormLayout*>(layout())->labelForField(newValue_)))
+        label->setText(unit.isEmpty() ? QStringLiteral("New value")
+                                      : QStringLiteral("New value [%1]").arg(unit));
+    const QString value = StepTest::valueText(letter(), scaling(), word);
+    return unit.isEmpty() ? value : value + u' ' + unit;
 }
 
 std::optional<uint16_t> StepTestDialog::address() {
@@ -106,7 +129,7 @@ void StepTestDialog::readValueNow() {
     if (found)
         shell_.lineRun(this, readWord(*found, [this](std::optional<int16_t> word) {
                            if (word)
-                               now_->setText(StepTest::valueText(letter(), scaling(), *word));
+                               now_->setText(shown(*word));
                        }));
 }
 
@@ -128,7 +151,7 @@ void StepTestDialog::startClick() {
 }
 
 void StepTestDialog::step(const QString& name, uint16_t at, int16_t old) {
-    now_->setText(StepTest::valueText(letter(), scaling(), old));
+    now_->setText(shown(old));
     const auto plan = StepTest::plan(letter(), scaling(), old, newValue_->text());
     if (const QString* message = std::get_if<QString>(&plan)) {
         dialogs().message(*message);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "values/units.h"
 #include <QDialog>
+
 #include <QMetaObject>
 #include <cstdint>
 #include <optional>
@@ -13,7 +15,7 @@ class Tgrafikform;
 
 // "Step test..." of a graphic window in engineering mode: the variable (the
 // trigger variable by default), its value now and the new value, in the
-// trigger variable's conversion, and whether the old value goes back
+// trigger variable's conversion (or the variable's units), and whether the old value goes back
 // afterwards. "Start" arms the window's recording with a level trigger
 // midway on the step, writes the new value and closes; once the recording
 // has ended (plotted, given up or cancelled) the old value is written back
@@ -42,8 +44,13 @@ class StepTestDialog : public QDialog {
     void fill();
     // The variable's address; a message and none when no list knows it.
     std::optional<uint16_t> address();
+    // The variable's unit entry (engineering mode with units.txt) where the
+    // step can be typed in it; then the values are in its units.
+    std::optional<Units::Entry> entry() const;
     QString letter() const;
     QString scaling() const;
+    // "1500 rpm", and the new value's label with the unit.
+    QString shown(int16_t word) const;
 
     Tgrafikform* window_;
     Shell& shell_;

@@ -9,9 +9,11 @@
 #include "sim/layout.h"
 #include "sim/ptysim.h"
 #include "tests/testshell.h"
+#include "values/units.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -150,6 +152,32 @@ TEST_F(StepTestWindow, RefusesWhatIsNoStepAndCancelledWaitsGoBackToo) {
     EXPECT_FALSE(window->recording().running());
     EXPECT_EQ(word(0x0104), 256);
     EXPECT_EQ(window->settings().zuord.varname[3], "kp_n");
+}
+
+// With units.txt the values are in the variable's units, not the chart's
+// conversion.
+TEST_F(StepTestWindow, ValuesAreInTheVariablesUnits) {
+    Units::Table::parseLines({"n_soll=N;32768;rpm"}).save(shell.project);
+    StepTestDialog* d = open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->valueNow()->text(), "1000 rpm");
+    auto* form = static_cast<QFormLayout*>(d->layout());
+    EXPECT_EQ(static_cast<QLabel*>(form->labelForField(d->newValueField()))->text(),
+              "New value [rpm]");
+    d->backBox()->setChecked(false);
+    d->newValueField()->setText("2000");
+    d->findChild<QPushButton*>("start")->click();
+    EXPECT_EQ(window->settings().triggerLevel, (1000 + 2000 + 1) / 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->recording().running(); }, 8000));
+    EXPECT_EQ(word(kSetpoint), 2000);
+
+    // kp_n has no entry: the chart's conversion as before.
+    d = open();
+    d->variableField()->setText("kp_n");
+    d->readValueNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d->valueNow()->text().isEmpty(); }, 2000));
+    EXPECT_EQ(d->valueNow()->text(), "23,4375"); // 256 of 32768 of 3000
+    EXPECT_EQ(static_cast<QLabel*>(form->labelForField(d->newValueField()))->text(), "New value");
 }
 
 TEST_F(StepTestWindow, OnlyInEngineeringModeAndWithAnOpenPort) {
