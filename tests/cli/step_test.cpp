@@ -132,6 +132,31 @@ TEST_F(StepCommand, FiguresAreThoseOfTheLoopsEquations) {
             << j;
 }
 
+// With units.txt the value is in the variable's units and the recording
+// keeps them: the figures come in rpm, the times also in seconds.
+TEST_F(StepCommand, TakesTheValueInUnitsAndRecordsThem) {
+    TextFile::writeLines(dir_.filePath("units.txt"),
+                         {"@sample_period_us=1000", "n_soll=N;3000;rpm", "n_ist=N;3000;rpm"});
+    const Result refused = zorl({"step", "n_soll", "3500", "--record", "n_ist"});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.err,
+              "zorl: 3500 rpm is out of range for n_soll (-3000 .. 2999.9 rpm); nothing written\n");
+    EXPECT_EQ(word(kSetpoint), 0);
+
+    const QString gda = dir_.filePath("units.gda");
+    const Result r = zorl({"--json", "step", "n_soll", "1000", "--record", "n_ist", "--out", gda});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(word(kSetpoint), 10923);
+    const QJsonObject got = QJsonDocument::fromJson(r.out.toUtf8()).array()[0].toObject();
+    EXPECT_NEAR(got["yf"].toDouble(), 1000, 5);
+    EXPECT_NEAR(got["rise_time_s"].toDouble(), got["rise_time"].toDouble() * 1e-3, 1e-12);
+    const GraphFile::GraphData data = GraphFile::loadData(gda);
+    EXPECT_EQ(data.samplePeriodUs, 1000);
+    EXPECT_EQ(data.settings.vartyp[0], 3);
+    EXPECT_EQ(data.settings.zuord.gnormierung[0], 3000);
+    EXPECT_EQ(data.settings.triggerLevel, 5462) << "the trigger level stays a raw word";
+}
+
 TEST_F(StepCommand, ADownwardStepTriggersOnTheFallingEdgeAndGoesBack) {
     sim_.withController([](ctrlsim::Controller& c) { c.setWord(kSetpoint, 2000); });
     const QString gda = dir_.filePath("down.gda");
