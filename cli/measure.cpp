@@ -25,15 +25,9 @@ const std::pair<Measure::Figure, const char*> secondKeys[] = {
 
 } // namespace
 
-QJsonObject measure(const MeasureRequest& request) {
+Measured measureData(const GraphFile::GraphData& data, const MeasureRequest& request) {
     if (request.channel < 1 || request.channel > 3)
         usage(QStringLiteral("--channel takes 1, 2 or 3"));
-    GraphFile::GraphData data;
-    try {
-        data = GraphFile::loadData(request.file.local, request.file.shown);
-    } catch (const ZorlError& e) {
-        usage(e.text());
-    }
     const auto c = static_cast<size_t>(request.channel - 1);
     GraphSettings conversions = data.settings;
     if (!request.letter.isEmpty()) {
@@ -54,23 +48,44 @@ QJsonObject measure(const MeasureRequest& request) {
     int b = request.to ? Measure::snap(x, *request.to) : static_cast<int>(x.size()) - 1;
     if (a > b)
         std::swap(a, b);
-    const Measure::Figures figures = Measure::compute(x, y, a, b);
+    Measured m;
+    m.name = curve.name;
+    m.channel = request.channel;
+    m.from = x[static_cast<size_t>(a)];
+    m.to = x[static_cast<size_t>(b)];
+    m.figures = Measure::compute(x, y, a, b);
+    m.samplePeriodUs = data.samplePeriodUs;
+    return m;
+}
+
+QJsonObject toJson(const Measured& m) {
     QJsonObject o;
-    o["name"] = curve.name;
-    o["channel"] = request.channel;
-    o["from"] = x[static_cast<size_t>(a)];
-    o["to"] = x[static_cast<size_t>(b)];
+    o["name"] = m.name;
+    o["channel"] = m.channel;
+    o["from"] = m.from;
+    o["to"] = m.to;
     for (int f = 0; f < Measure::FigureCount; ++f)
-        o[figureKeys[f]] = figures[static_cast<size_t>(f)]
-                               ? QJsonValue(*figures[static_cast<size_t>(f)])
+        o[figureKeys[f]] = m.figures[static_cast<size_t>(f)]
+                               ? QJsonValue(*m.figures[static_cast<size_t>(f)])
                                : QJsonValue();
+    o["step"] = !m.figures.noStep;
     // Times are in sample periods at time base 1; the file may know one's length.
-    if (data.samplePeriodUs) {
-        const double seconds = *data.samplePeriodUs * 1e-6;
+    if (m.samplePeriodUs) {
+        const double seconds = *m.samplePeriodUs * 1e-6;
         for (const auto& [figure, key] : secondKeys)
-            o[key] = figures[figure] ? QJsonValue(*figures[figure] * seconds) : QJsonValue();
+            o[key] = m.figures[figure] ? QJsonValue(*m.figures[figure] * seconds) : QJsonValue();
     }
     return o;
+}
+
+QJsonObject measure(const MeasureRequest& request) {
+    GraphFile::GraphData data;
+    try {
+        data = GraphFile::loadData(request.file.local, request.file.shown);
+    } catch (const ZorlError& e) {
+        usage(e.text());
+    }
+    return toJson(measureData(data, request));
 }
 
 namespace {
@@ -89,21 +104,26 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
         request.from = numberOption(parser, "from", 0);
     if (parser.isSet("to"))
         request.to = numberOption(parser, "to", 0);
-    const QJsonObject o = measure(request);
+    GraphFile::GraphData data;
+    try {
+        data = GraphFile::loadData(request.file.local, request.file.shown);
+    } catch (const ZorlError& e) {
+        usage(e.text());
+    }
+    const Measured m = measureData(data, request);
     if (globals.json) {
-        printJson(o);
+        printJson(toJson(m));
         return Success;
     }
     const QStringList& names = Measure::figureNames();
-    for (int f = 0; f < Measure::FigureCount; ++f) {
-        const QJsonValue v = o[figureKeys[f]];
-        printLine(names[f] + '\t' + (v.isNull() ? QString() : Measure::format(v.toDouble(), u'.')));
-    }
-    for (const auto& [figure, key] : secondKeys) {
-        const QJsonValue v = o[key];
-        if (!v.isUndefined())
+    for (int f = 0; f < Measure::FigureCount; ++f)
+        printLine(names[f] + '\t' + Measure::cellText(m.figures, f, u'.'));
+    if (m.samplePeriodUs) {
+        const double seconds = *m.samplePeriodUs * 1e-6;
+        for (const auto& [figure, key] : secondKeys)
             printLine(names[figure] + " [s]\t" +
-                      (v.isNull() ? QString() : Measure::format(v.toDouble(), u'.')));
+                      (m.figures[figure] ? Measure::format(*m.figures[figure] * seconds, u'.')
+                                         : Measure::cellText(m.figures, figure, u'.')));
     }
     return Success;
 }

@@ -42,6 +42,15 @@ bool isGiven(const QJsonValue& v) {
     return !v.isUndefined() && !v.isNull();
 }
 
+// "as" and "norm" as --as and --norm, "raw" as --raw.
+TypeChoice typeChoice(const QJsonObject& request) {
+    TypeChoice choice;
+    choice.given = valueType(request["as"].toString(QStringLiteral("D")), text(request["norm"]));
+    choice.explicitType = isGiven(request["as"]) || isGiven(request["norm"]);
+    choice.raw = request["raw"].toBool();
+    return choice;
+}
+
 std::optional<double> optionalNumber(const QJsonObject& request, const char* key) {
     const QJsonValue v = request[key];
     if (v.isUndefined() || v.isNull())
@@ -78,13 +87,8 @@ class Server {
             return {{"out", request["out"]}};
         }
         if (op == "read" || op == "write") {
-            TypeChoice choice;
-            choice.given =
-                valueType(request["as"].toString(QStringLiteral("D")), text(request["norm"]));
-            choice.explicitType = isGiven(request["as"]) || isGiven(request["norm"]);
-            choice.raw = request["raw"].toBool();
             const Variable v = session().resolve(request["var"].toString());
-            const ValueType rep = typeFor(globals_, v.name, choice);
+            const ValueType rep = typeFor(globals_, v.name, typeChoice(request));
             if (op == "read")
                 return toJson(session().read(v, rep));
             if (request["value"].isUndefined())
@@ -97,33 +101,75 @@ class Server {
             session().setOn(op == "on");
             return {{"on", op == "on"}};
         }
-        if (op == "record") {
-            QString channels;
-            if (request["channels"].isArray()) {
-                QStringList names;
-                for (const QJsonValue& c : request["channels"].toArray())
-                    names << c.toString();
-                channels = names.join(u',');
-            } else {
-                channels = request["channels"].toString();
-            }
+        if (op == "record" || op == "arm") {
             const int timeBase =
                 request["timebase"].isUndefined() ? 1 : request["timebase"].toInt(0);
             const RecordRequest r = recordRequest(
-                channels, request["trigger"].toString(), timeBase,
+                names(request["channels"]), request["trigger"].toString(), timeBase,
                 request["level"].isUndefined() ? QStringLiteral("0") : text(request["level"]),
                 request["mode"].toString(QStringLiteral("auto")),
                 request["edge"].toString(QStringLiteral("rising")),
                 optionalNumber(request, "timeout").value_or(10.0),
                 FileName::of(request["out"].toString()));
-            return record(session(), r);
+            if (op == "record")
+                return record(session(), r);
+            // Armed; the script writes its stimulus, then waits.
+            armed_.reset();
+            armed_ = std::make_unique<Armed>(Armed{r, armRecording(session(), r)});
+            return {{"armed", true}};
+        }
+        if (op == "wait") {
+            if (!armed_)
+                usage(QStringLiteral("wait needs an armed recording (arm first)"));
+            // The recording is done with whatever comes of the wait.
+            const std::unique_ptr<Armed> armed = std::move(armed_);
+            RecordRequest& r = armed->request;
+            if (const auto timeout = optionalNumber(request, "timeout"))
+                r.timeout = *timeout;
+            if (!(r.timeout > 0))
+                usage(QStringLiteral("timeout takes a positive number of seconds"));
+            collectRecording(session(), armed->recording, r,
+                             QStringLiteral("no trigger within %1 s").arg(r.timeout));
+            saveRecording(armed->recording.data, r.out, static_cast<int>(r.channels.size()),
+                          globals_.units);
+            return {{"out", r.out.shown}};
+        }
+        if (op == "step") {
+            const ValueType rep = typeFor(globals_, request["var"].toString(), typeChoice(request));
+            if (request["value"].isUndefined())
+                usage(QStringLiteral("step needs a value"));
+            const QString out = request["out"].toString();
+            const StepRequest r = stepRequest(
+                request["var"].toString(), valueText(request["value"], rep.letter), rep,
+                names(request["record"]), request["trigger"].toString(), text(request["level"]),
+                request["edge"].toString(),
+                request["timebase"].isUndefined() ? 1 : request["timebase"].toInt(0),
+                optionalNumber(request, "timeout").value_or(5.0), request["back"].toBool(false),
+                out.isEmpty() ? std::nullopt : std::optional<FileName>(FileName::of(out)));
+            const StepResult result = step(session(), r);
+            return {{"out", out}, {"figures", toJson(result)}};
         }
         usage("unknown op '" + op + "'");
     }
 
   private:
+    struct Armed {
+        RecordRequest request;
+        ArmedRecording recording;
+    };
     Globals globals_;
     std::unique_ptr<Session> session_;
+    std::unique_ptr<Armed> armed_;
+
+    // A list of names, or one text of names separated by commas.
+    static QString names(const QJsonValue& v) {
+        if (!v.isArray())
+            return v.toString();
+        QStringList list;
+        for (const QJsonValue& c : v.toArray())
+            list << c.toString();
+        return list.join(u',');
+    }
 
     // The port opens with the first request that needs it and stays open.
     Session& session() {
@@ -164,7 +210,8 @@ Command serveCommand() {
     return {"serve",
             "Answers JSON requests, one per line on stdin, with one JSON reply per line on "
             "stdout, keeping the port open between them. Ops: version, info, read, write, on, "
-            "off, record, measure, load (a graph data file as JSON), export (a graph data file "
+            "off, record, step, arm and wait (a recording around a stimulus of the script's "
+            "own), measure, load (a graph data file as JSON), export (a graph data file "
             "to .gda or .csv); the fields are the options of the commands. A failed request "
             "gets \"ok\": false, the message and the exit code.",
             "echo '{\"id\":1,\"op\":\"read\",\"var\":\"n_ist\",\"as\":\"N\"}' | zorl -P "
