@@ -106,7 +106,8 @@ struct Measured {
     double from = 0;
     double to = 0;
     Measure::Figures figures;
-    std::optional<int32_t> samplePeriodUs; // the file's, for the *_s figures
+    // The file's sample period: the times again in seconds.
+    std::optional<int32_t> samplePeriodUs;
 };
 Measured measureData(const GraphFile::GraphData& data, const MeasureRequest& request);
 // As measure --json prints it: the figures, null where empty, and "step".
@@ -115,8 +116,8 @@ QJsonObject toJson(const Measured& m);
 // The step test: a new value written while the recorder waits for it.
 struct StepRequest {
     QString var;
-    QString value;     // in the notation of write, '.' decimals
-    TypeChoice choice; // as write takes it: the units where the project has them
+    QString value; // in the notation of write, '.' decimals
+    ValueType rep;
     QStringList channels;
     QString trigger;              // empty: var
     std::optional<int32_t> level; // default: midway between the old and new word
@@ -128,7 +129,7 @@ struct StepRequest {
     bool progress = false;
 };
 // Checks the options as given (empty level or edge: the defaults).
-StepRequest stepRequest(const QString& var, const QString& value, const TypeChoice& choice,
+StepRequest stepRequest(const QString& var, const QString& value, const ValueType& rep,
                         const QString& channels, const QString& trigger, const QString& level,
                         const QString& edge, int timeBase, double timeout, bool back,
                         const std::optional<FileName>& out);

@@ -23,15 +23,6 @@ const std::pair<Measure::Figure, const char*> secondKeys[] = {
     {Measure::PeakTime, "peak_time_s"},
     {Measure::SettlingTime, "settling_time_s"}};
 
-// The time figures in seconds; the others as they are.
-Measure::Figures inSeconds(const Measured& m) {
-    Measure::Figures seconds = m.figures;
-    for (const auto& [figure, key] : secondKeys)
-        if (seconds[figure])
-            *seconds[figure] *= *m.samplePeriodUs * 1e-6;
-    return seconds;
-}
-
 } // namespace
 
 Measured measureData(const GraphFile::GraphData& data, const MeasureRequest& request) {
@@ -80,9 +71,9 @@ QJsonObject toJson(const Measured& m) {
     o["step"] = !m.figures.noStep;
     // Times are in sample periods at time base 1; the file may know one's length.
     if (m.samplePeriodUs) {
-        const Measure::Figures seconds = inSeconds(m);
+        const double seconds = *m.samplePeriodUs * 1e-6;
         for (const auto& [figure, key] : secondKeys)
-            o[key] = seconds[figure] ? QJsonValue(*seconds[figure]) : QJsonValue();
+            o[key] = m.figures[figure] ? QJsonValue(*m.figures[figure] * seconds) : QJsonValue();
     }
     return o;
 }
@@ -128,9 +119,11 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
     for (int f = 0; f < Measure::FigureCount; ++f)
         printLine(names[f] + '\t' + Measure::cellText(m.figures, f, u'.'));
     if (m.samplePeriodUs) {
-        const Measure::Figures seconds = inSeconds(m);
+        const double seconds = *m.samplePeriodUs * 1e-6;
         for (const auto& [figure, key] : secondKeys)
-            printLine(names[figure] + " [s]\t" + Measure::cellText(seconds, figure, u'.'));
+            printLine(names[figure] + " [s]\t" +
+                      (m.figures[figure] ? Measure::format(*m.figures[figure] * seconds, u'.')
+                                         : Measure::cellText(m.figures, figure, u'.')));
     }
     return Success;
 }

@@ -91,6 +91,7 @@ ArmedRecording armRecording(Session& session, const RecordRequest& request) {
     };
     ArmedRecording armed;
     GraphSettings& settings = armed.data.settings;
+    armed.data.samplePeriodUs = globals.units.samplePeriodUs();
     for (int c = 0; c < request.channels.size(); ++c) {
         const Variable v = session.resolveChannel(request.channels[c].trimmed());
         settings.zuord.varname[static_cast<size_t>(c)] = v.name;
@@ -110,7 +111,6 @@ ArmedRecording armRecording(Session& session, const RecordRequest& request) {
         static_cast<uint16_t>((request.manual ? GraphSettings::kManualMode : 0) |
                               (request.falling ? GraphSettings::kFallingEdge : 0));
     armed.data.plugCode = session.plugCode();
-    armed.data.samplePeriodUs = globals.units.samplePeriodUs();
     armed.run.start(session.handle(), settings);
     return armed;
 }

@@ -42,6 +42,15 @@ bool isGiven(const QJsonValue& v) {
     return !v.isUndefined() && !v.isNull();
 }
 
+// "as" and "norm" as --as and --norm, "raw" as --raw.
+TypeChoice typeChoice(const QJsonObject& request) {
+    TypeChoice choice;
+    choice.given = valueType(request["as"].toString(QStringLiteral("D")), text(request["norm"]));
+    choice.explicitType = isGiven(request["as"]) || isGiven(request["norm"]);
+    choice.raw = request["raw"].toBool();
+    return choice;
+}
+
 std::optional<double> optionalNumber(const QJsonObject& request, const char* key) {
     const QJsonValue v = request[key];
     if (v.isUndefined() || v.isNull())
@@ -78,13 +87,8 @@ class Server {
             return {{"out", request["out"]}};
         }
         if (op == "read" || op == "write") {
-            TypeChoice choice;
-            choice.given =
-                valueType(request["as"].toString(QStringLiteral("D")), text(request["norm"]));
-            choice.explicitType = isGiven(request["as"]) || isGiven(request["norm"]);
-            choice.raw = request["raw"].toBool();
             const Variable v = session().resolve(request["var"].toString());
-            const ValueType rep = typeFor(globals_, v.name, choice);
+            const ValueType rep = typeFor(globals_, v.name, typeChoice(request));
             if (op == "read")
                 return toJson(session().read(v, rep));
             if (request["value"].isUndefined())
@@ -127,21 +131,16 @@ class Server {
             collectRecording(session(), armed->recording, r,
                              QStringLiteral("no trigger within %1 s").arg(r.timeout));
             saveRecording(armed->recording.data, r.out, static_cast<int>(r.channels.size()),
-                          session().globals().units);
+                          globals_.units);
             return {{"out", r.out.shown}};
         }
         if (op == "step") {
-            TypeChoice choice;
-            choice.given =
-                valueType(request["as"].toString(QStringLiteral("D")), text(request["norm"]));
-            choice.explicitType = isGiven(request["as"]) || isGiven(request["norm"]);
-            choice.raw = request["raw"].toBool();
-            const ValueType& rep = choice.given;
+            const ValueType rep = typeFor(globals_, request["var"].toString(), typeChoice(request));
             if (request["value"].isUndefined())
                 usage(QStringLiteral("step needs a value"));
             const QString out = request["out"].toString();
             const StepRequest r = stepRequest(
-                request["var"].toString(), valueText(request["value"], rep.letter), choice,
+                request["var"].toString(), valueText(request["value"], rep.letter), rep,
                 names(request["record"]), request["trigger"].toString(), text(request["level"]),
                 request["edge"].toString(),
                 request["timebase"].isUndefined() ? 1 : request["timebase"].toInt(0),

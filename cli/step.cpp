@@ -20,14 +20,13 @@ int16_t signedWord(double raw) {
 
 StepResult step(Session& session, const StepRequest& request) {
     const Variable v = session.resolve(request.var);
-    const ValueType rep = typeFor(session.globals(), v.name, request.choice);
-    const ::Representation::SendValue value = sendValue(v, request.value, rep);
+    const ::Representation::SendValue value = sendValue(v, request.value, request.rep);
     if (std::holds_alternative<float>(value))
         usage(QStringLiteral("step writes a word and triggers on it; G is a float"));
     const int16_t to = signedWord(std::get<int32_t>(value));
 
     StepResult result;
-    result.before = session.read(v, rep);
+    result.before = session.read(v, request.rep);
     const int16_t from = signedWord(result.before.raw);
     if (from == to && !request.level)
         usage(request.var + " holds " + result.before.text + " already: no step to trigger on");
@@ -76,14 +75,14 @@ StepResult step(Session& session, const StepRequest& request) {
     return result;
 }
 
-StepRequest stepRequest(const QString& var, const QString& value, const TypeChoice& choice,
+StepRequest stepRequest(const QString& var, const QString& value, const ValueType& rep,
                         const QString& channels, const QString& trigger, const QString& level,
                         const QString& edge, int timeBase, double timeout, bool back,
                         const std::optional<FileName>& out) {
     StepRequest r;
     r.var = var;
     r.value = value;
-    r.choice = choice;
+    r.rep = rep;
     r.channels = recordChannels(channels, QStringLiteral("--record"));
     r.trigger = trigger;
     if (!level.isEmpty()) {
@@ -127,12 +126,13 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
         usage("step needs a variable and a value");
     if (!parser.isSet("record"))
         usage("step needs --record A[,B[,C]]");
-    StepRequest request = stepRequest(
-        args[0], args[1], typeChoice(parser), parser.value("record"), parser.value("trigger"),
-        parser.value("level"), parser.value("edge"), intOption(parser, "timebase", 1, 1, 65535),
-        numberOption(parser, "timeout", 5.0), parser.isSet("back"),
-        parser.isSet("out") ? std::optional<FileName>(optionFileName(parser, "out"))
-                            : std::nullopt);
+    StepRequest request =
+        stepRequest(args[0], args[1], typeFor(globals, args[0], typeChoice(parser)),
+                    parser.value("record"), parser.value("trigger"), parser.value("level"),
+                    parser.value("edge"), intOption(parser, "timebase", 1, 1, 65535),
+                    numberOption(parser, "timeout", 5.0), parser.isSet("back"),
+                    parser.isSet("out") ? std::optional<FileName>(optionFileName(parser, "out"))
+                                        : std::nullopt);
     request.progress = isatty(STDERR_FILENO) == 1;
     installStopHandler();
     Session session(globals);

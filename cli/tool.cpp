@@ -518,7 +518,7 @@ void Session::send(const Variable& v, const ::Representation::SendValue& value) 
 }
 
 Reading Session::write(const Variable& v, const QString& value, const ValueType& rep) {
-    const auto sent = sendValue(v, value, rep);
+    const ::Representation::SendValue sent = sendValue(v, value, rep);
     send(v, sent);
     Reading r = read(v, rep);
     if (const auto* word = std::get_if<int32_t>(&sent))

@@ -138,6 +138,54 @@ def test_a_damaged_file_is_a_usage_error(tmp_path) -> None:
         zorl.measure(bad)
 
 
+@pytest.fixture
+def units_project(demo: str, tmp_path) -> str:
+    """The demo project with a units.txt."""
+    folder = tmp_path / "project"
+    shutil.copytree(demo, folder)
+    (folder / "units.txt").write_bytes(
+        b"@sample_period_us=1000\r\nn_soll=N;3000;rpm\r\nn_max=N;3000;rpm\r\n")
+    return str(folder)
+
+
+def test_values_come_in_the_project_s_units(device: str, units_project: str) -> None:
+    with zorl.connect(port=device, project=units_project) as c:
+        assert c.read("n_soll") == 1500.0 and isinstance(c.read("n_soll"), float)
+        assert c.read("n_soll", raw=True) == 16384 and c.read("n_soll", rep="U") == 16384
+        assert c.read("0x0400") == 16384  # an address has no entry: D as before
+        assert c.write("n_soll", 1800) == pytest.approx(1800.018)
+        assert c.read("n_soll", raw=True) == 19661
+        with pytest.raises(zorl.ZorlError) as e:
+            c.write("n_soll", 3500)
+        assert (e.value.message, e.value.code) == (
+            "zorl: 3500 rpm is out of range for n_soll (-3000 .. 2999.9 rpm); nothing written", 2)
+        assert c.read("n_soll", raw=True) == 19661
+
+        rec = c.record(["n_soll", "n_max", "0x0402"], trigger="n_soll", timebase=2)
+    assert rec.units == ["rpm", "rpm", "", "rpm"]
+    assert rec.letters == ["N", "N", "D", "D"] and rec.factors[:2] == [3000.0, 3000.0]
+    assert rec.values[0][0] == pytest.approx(1800.018)
+    assert rec.sample_period_us == 1000
+    assert rec.time_s is not None and rec.time_s[:3] == pytest.approx([0.0, 0.002, 0.004])
+    figures = zorl.measure(rec, channel=1)
+    assert figures["max"] == pytest.approx(1800.018)
+    assert figures["dt_s"] == pytest.approx(0.398)
+
+    # A step takes its value in units too and records them.
+    with zorl.connect(port=device, project=units_project) as c:
+        rec = c.step("n_soll", 2000, record=["n_soll"])
+        assert c.read("n_soll") == pytest.approx(1800.018)
+    assert rec.level == (19661 + 21845 + 1) // 2 and rec.units[0] == "rpm"
+    assert rec.values[0][-1] == pytest.approx(2000, abs=0.1)
+
+
+def test_without_units_a_recording_has_none(device: str, demo: str) -> None:
+    with zorl.connect(port=device, project=demo) as c:
+        rec = c.record(["n_soll"], trigger="n_soll")
+    assert rec.units == [] and rec.time_s is None and rec.sample_period_us is None
+    assert "dt_s" not in zorl.measure(rec)
+
+
 def _speed_loop(start: float, setpoint: float, cycles: int) -> list:
     """The demo's speed loop without its noise, from rest at start after the
     setpoint went to setpoint at cycle 0: plant x[k+1] = a x[k] + (1 - a) u[k - 2]
@@ -189,51 +237,3 @@ def test_arm_write_wait_records_a_stimulus_of_the_script(device: str, demo: str)
             c.step("n_soll", 1000, rep="N", record=["n_ist"], trigger="kp_n", timeout=0.3)
         assert (e.value.message, e.value.code) == ("zorl: no trigger within 0.3 s", 1)
         assert c.read("n_soll") == 21845
-
-
-@pytest.fixture
-def units_project(demo: str, tmp_path) -> str:
-    """The demo project with a units.txt."""
-    folder = tmp_path / "project"
-    shutil.copytree(demo, folder)
-    (folder / "units.txt").write_bytes(
-        b"@sample_period_us=1000\r\nn_soll=N;3000;rpm\r\nn_max=N;3000;rpm\r\n")
-    return str(folder)
-
-
-def test_values_come_in_the_project_s_units(device: str, units_project: str) -> None:
-    with zorl.connect(port=device, project=units_project) as c:
-        assert c.read("n_soll") == 1500.0 and isinstance(c.read("n_soll"), float)
-        assert c.read("n_soll", raw=True) == 16384 and c.read("n_soll", rep="U") == 16384
-        assert c.read("0x0400") == 16384  # an address has no entry: D as before
-        assert c.write("n_soll", 1800) == pytest.approx(1800.018)
-        assert c.read("n_soll", raw=True) == 19661
-        with pytest.raises(zorl.ZorlError) as e:
-            c.write("n_soll", 3500)
-        assert (e.value.message, e.value.code) == (
-            "zorl: 3500 rpm is out of range for n_soll (-3000 .. 2999.9 rpm); nothing written", 2)
-        assert c.read("n_soll", raw=True) == 19661
-
-        rec = c.record(["n_soll", "n_max", "0x0402"], trigger="n_soll", timebase=2)
-    assert rec.units == ["rpm", "rpm", "", "rpm"]
-    assert rec.letters == ["N", "N", "D", "D"] and rec.factors[:2] == [3000.0, 3000.0]
-    assert rec.values[0][0] == pytest.approx(1800.018)
-    assert rec.sample_period_us == 1000
-    assert rec.time_s is not None and rec.time_s[:3] == pytest.approx([0.0, 0.002, 0.004])
-    figures = zorl.measure(rec, channel=1)
-    assert figures["max"] == pytest.approx(1800.018)
-    assert figures["dt_s"] == pytest.approx(0.398)
-
-    # A step takes its value in units too and records them.
-    with zorl.connect(port=device, project=units_project) as c:
-        rec = c.step("n_soll", 2000, record=["n_soll"])
-        assert c.read("n_soll") == pytest.approx(1800.018)
-    assert rec.level == (19661 + 21845 + 1) // 2 and rec.units[0] == "rpm"
-    assert rec.values[0][-1] == pytest.approx(2000, abs=0.1)
-
-
-def test_without_units_a_recording_has_none(device: str, demo: str) -> None:
-    with zorl.connect(port=device, project=demo) as c:
-        rec = c.record(["n_soll"], trigger="n_soll")
-    assert rec.units == [] and rec.time_s is None and rec.sample_period_us is None
-    assert "dt_s" not in zorl.measure(rec)

@@ -310,19 +310,19 @@ class Connection:
         back: bool = True,
         rep: Optional[str] = None,
         norm: Optional[float] = None,
-        raw: bool = False,
         trigger: Optional[str] = None,
         level: Optional[int] = None,
         edge: Optional[str] = None,
         timebase: int = 1,
         timeout: float = 5.0,
+        raw: bool = False,
     ) -> Recording:
         """The step test, as ``zorl step``: reads var, arms the recorder with the
         trigger on var (or trigger) midway between the old and the new word and
-        on the step's edge, writes value as write() does (in the variable's
-        units unless rep or raw=True says otherwise), waits for the
+        on the step's edge, writes value as write() does, waits for the
         recording and, with back, writes the old value again (also when no
-        trigger came). ``level`` is a raw word."""
+        trigger came). value is in var's units where the project has them,
+        as for write(). ``level`` is a raw word."""
         if isinstance(value, bool):
             raise ZorlError("zorl: a value is a number or a text, not a bool", 2)
         out = self._next_file()
@@ -331,7 +331,6 @@ class Connection:
             var=var,
             value=value,
             norm=norm,
-            raw=raw or None,
             record=list(record),
             trigger=trigger,
             level=level,
@@ -340,6 +339,7 @@ class Connection:
             timeout=timeout,
             back=back,
             out=out,
+            raw=raw or None,
             **{"as": rep},
         )
         return self._load(out)

@@ -1077,4 +1077,21 @@ TEST_F(CliUnits, AnExportNamesAUnitOnlyWhereTheFileConvertsIntoIt) {
               (QVariantList{"", "rpm", "", ""}));
 }
 
+TEST_F(CliUnits, AStepIsWrittenAndMeasuredInUnitsAndSeconds) {
+    setUnits({"@sample_period_us=1000", "n_soll=N;3000;rpm", "n_ist=N;3000;rpm"});
+    const Result r = zorl({"--json", "step", "n_soll", "2000", "--record", "n_ist", "--timebase",
+                           "2", "--back", "--out", path("step.gda")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonArray figures = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    ASSERT_EQ(figures.size(), 1);
+    const QJsonObject f = figures[0].toObject();
+    EXPECT_TRUE(f["step"].toBool());
+    EXPECT_NEAR(f["y0"].toDouble(), 1500, 10); // rpm, not words
+    EXPECT_NEAR(f["yf"].toDouble(), 2000, 10);
+    EXPECT_DOUBLE_EQ(f["dt_s"].toDouble(), 0.398);
+    EXPECT_DOUBLE_EQ(f["peak_time_s"].toDouble(), f["peak_time"].toDouble() / 1000);
+    EXPECT_EQ(word(0x0400), 16384); // back to 1500 rpm
+    EXPECT_EQ(GraphFile::loadData(path("step.gda")).samplePeriodUs, 1000);
+}
+
 } // namespace
