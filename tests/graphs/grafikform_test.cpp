@@ -480,7 +480,7 @@ TEST_F(GrafikformTest, GraphDataExportWithTheOverwriteQuestion) {
 TEST_F(GrafikformTest, UnitsTitleTheChartsAndTimeRunsInSeconds) {
     struct Case {
         bool engineering;
-        QString var2; // var2's unit entry
+        QString var2; // var2's unit entry; empty: no units.txt
         QString title;
         QString time;
     };
@@ -489,11 +489,14 @@ TEST_F(GrafikformTest, UnitsTitleTheChartsAndTimeRunsInSeconds) {
         {true, "var2=N;3000;A", "float standardized", "time [s]"},   // units differ
         {true, "var2=N;1000;rpm", "float standardized", "time [s]"}, // scaled otherwise
         {false, "var2=N;3000;rpm", "float standardized", "time"},
+        {true, "", "float standardized", "time"},
     };
     for (const Case& c : cases) {
         shell.engineeringMode = c.engineering;
-        Units::Table::parseLines({"@sample_period_us=1000", "var1=N;3000;rpm", c.var2})
-            .save(shell.project);
+        QFile::remove(shell.project + "units.txt");
+        if (!c.var2.isEmpty())
+            Units::Table::parseLines({"@sample_period_us=1000", "var1=N;3000;rpm", c.var2})
+                .save(shell.project);
         auto w = make();
         w->show();
         w->settings().vartyp[0] = 3;
@@ -504,8 +507,9 @@ TEST_F(GrafikformTest, UnitsTitleTheChartsAndTimeRunsInSeconds) {
         EXPECT_EQ(w->chart(1)->valueAxisTitle(), c.title) << c.var2.toStdString();
         EXPECT_EQ(w->chart(2)->valueAxisTitle(), "integer");
         EXPECT_EQ(w->chart(1)->timeAxisTitle(), c.time);
-        EXPECT_NEAR(w->chart(1)->timeMax(), c.engineering ? 1.99 : 1990, 1e-9);
-        if (!c.engineering)
+        const bool units = c.engineering && !c.var2.isEmpty();
+        EXPECT_NEAR(w->chart(1)->timeMax(), units ? 1.99 : 1990, 1e-9);
+        if (!units)
             continue;
         EXPECT_EQ(w->measurePanel()->curves().front().name, "var1 [rpm]");
         const QString path = shell.project + "u.gda";
