@@ -2,13 +2,21 @@
 #include "appfixture.h"
 
 #include "app/connectionmonitor.h"
+#include "app/windowfactories.h"
 #include "app/windowregistry.h"
 #include "catalogs/tspezvarlistform.h"
+#include "common/textfile.h"
 #include "graphs/chart.h"
+#include "graphs/graphfile.h"
 #include "graphs/tgrafikform.h"
+#include "graphs/trecordingform.h"
+#include "values/units.h"
 
 #include <QAction>
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -84,4 +92,31 @@ TEST_F(GraphProject, ConnectPhaseResolvesTheChannelsOfARecreatedGraphicWindow) {
     ASSERT_FALSE(main().monitor().connectPending());
     EXPECT_EQ(w->settings().channelAddress,
               (std::array<uint16_t, 4>{0x0012, 0x0102, 0x0200, 0x0010}));
+}
+
+// A recording opened by name takes the units of the project it lies in, or
+// of the project above its folder; elsewhere it stays raw.
+TEST_F(GraphProject, ARecordingOpenedByNameTakesTheUnitsOfTheProjectItLiesIn) {
+    QTemporaryDir dir;
+    const QString project = dir.path() + "/project/";
+    ASSERT_TRUE(QDir().mkpath(project + "records"));
+    Units::Table::parseLines({"speed=N;3000;rpm"}).save(project);
+    GraphFile::GraphData data;
+    data.settings.timeBase = 1;
+    data.settings.vartyp = {3, 0, 0, 0};
+    data.settings.zuord.varname[0] = "speed";
+    data.settings.zuord.gnormierung[0] = 3000;
+    const struct {
+        QString path;
+        QString title;
+    } cases[] = {{project + "a.gda", "speed [rpm]"},
+                 {project + "records/b.gda", "speed [rpm]"},
+                 {dir.path() + "/c.gda", "float standardized"}};
+    for (const auto& c : cases) {
+        TextFile::writeLines(c.path, GraphFile::dataLines(c.path, 0, data.settings, data.samples));
+        std::unique_ptr<QWidget> w(createRecordingWindow(c.path));
+        auto* window = qobject_cast<Trecordingform*>(w.get());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->chart(0)->valueAxisTitle(), c.title) << c.path.toStdString();
+    }
 }
