@@ -122,11 +122,11 @@ void Trecordingform::addReferenceClick() {
     // Drawn in this recording's conversions, so that the curves compare; the
     // axes stay on this recording.
     auto reference = RecordingView::curves(file->data, data_.settings);
-    for (int c = 0; c < kCharts; ++c)
+    for (int c = 0; c < kCharts; ++c) {
         GraphUnits::scale(reference[c].x, timeFactor_);
-    for (int c = 0; c < kCharts; ++c)
         charts_[c]->addReference(reference[c].x, reference[c].y, 0,
                                  MeasuringActions::referenceTitle(reference[c].name, file->path));
+    }
     ++references_;
     const QString other =
         MeasuringActions::otherVariables(file->data, file->path, data_.settings.zuord.varname);
