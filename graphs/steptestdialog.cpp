@@ -56,6 +56,12 @@ StepTestDialog::StepTestDialog(Tgrafikform* window, Shell& shell)
     connect(variable_, &QLineEdit::editingFinished, this, &StepTestDialog::readValueNow);
 }
 
+StepTestDialog::~StepTestDialog() {
+    // The variable field loses its focus as it goes, after this part of the
+    // dialog is gone: no read may start then.
+    disconnect(variable_, nullptr, this, nullptr);
+}
+
 void StepTestDialog::fill() {
     variable_->setText(window_->settings().zuord.varname[3].trimmed());
     newValue_->clear();

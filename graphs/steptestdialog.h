@@ -26,6 +26,7 @@ class StepTestDialog : public QDialog {
     // The window's dialog, made on first use, filled from its settings and
     // the controller, and shown.
     static StepTestDialog* showFor(Tgrafikform* window, Shell& shell);
+    ~StepTestDialog() override;
 
     QLineEdit* variableField() const { return variable_; }
     QLabel* valueNow() const { return now_; }
