@@ -2,7 +2,6 @@
 #include "cli/commands.h"
 #include "common/zorlerror.h"
 #include "graphs/graphfile.h"
-#include "graphs/recordingview.h"
 
 #include <QJsonValue>
 #include <cstdio>
@@ -18,7 +17,7 @@ const char* const figureKeys[Measure::FigureCount] = {
 
 } // namespace
 
-QJsonObject measure(const MeasureRequest& request) {
+MeasuredSpan measuredSpan(const MeasureRequest& request) {
     if (request.channel < 1 || request.channel > 3)
         usage(QStringLiteral("--channel takes 1, 2 or 3"));
     GraphFile::GraphData data;
@@ -40,13 +39,23 @@ QJsonObject measure(const MeasureRequest& request) {
     }
     if (request.norm)
         conversions.zuord.gnormierung[c] = *request.norm;
-    const RecordingView::Curve curve = RecordingView::curves(data, conversions)[c];
+    MeasuredSpan span;
+    span.curves = RecordingView::curves(data, conversions);
+    const QVector<double>& t = span.curves[c].x;
+    const std::span<const double> x(t.constData(), static_cast<size_t>(t.size()));
+    span.a = request.from ? Measure::snap(x, *request.from) : 0;
+    span.b = request.to ? Measure::snap(x, *request.to) : static_cast<int>(x.size()) - 1;
+    if (span.a > span.b)
+        std::swap(span.a, span.b);
+    return span;
+}
+
+QJsonObject measure(const MeasureRequest& request) {
+    const MeasuredSpan span = measuredSpan(request);
+    const RecordingView::Curve& curve = span.curves[static_cast<size_t>(request.channel - 1)];
     const std::span<const double> x(curve.x.constData(), static_cast<size_t>(curve.x.size()));
     const std::span<const double> y(curve.y.constData(), static_cast<size_t>(curve.y.size()));
-    int a = request.from ? Measure::snap(x, *request.from) : 0;
-    int b = request.to ? Measure::snap(x, *request.to) : static_cast<int>(x.size()) - 1;
-    if (a > b)
-        std::swap(a, b);
+    const int a = span.a, b = span.b;
     const Measure::Figures figures = Measure::compute(x, y, a, b);
     QJsonObject o;
     o["name"] = curve.name;
@@ -76,6 +85,10 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
         request.from = numberOption(parser, "from", 0);
     if (parser.isSet("to"))
         request.to = numberOption(parser, "to", 0);
+    if (parser.isSet("sample-period-us"))
+        request.samplePeriodUs = numberOption(parser, "sample-period-us", 0);
+    if (parser.isSet("spectrum") || parser.isSet("fit") || parser.isSet("out"))
+        return runAnalysis(parser, globals, request);
     const QJsonObject o = measure(request);
     if (globals.json) {
         printJson(o);
@@ -105,6 +118,7 @@ Command measureCommand() {
             p.addOption({"norm", "Scaling value for N.", "X"});
             p.addOption({"from", "Start time in the time axis's units, snapped to a sample.", "T"});
             p.addOption({"to", "End time, snapped likewise.", "T"});
+            addAnalysisOptions(p);
             p.addPositionalArgument("FILE", "The graph data file (.gda).", "FILE.gda");
         },
         run};
