@@ -12,17 +12,25 @@ namespace {
 
 // Padding to at least four times the samples puts several bins on the
 // window's main lobe, where a parabola through three of them finds the top
-// within a hundredth of a bin.
+// within a hundredth of a bin. Long spans (a trend's) get half that, which
+// halves the transform's cost; a parabola through the logarithms keeps the
+// top as close there.
 constexpr size_t kPadding = 4;
+constexpr size_t kLongPadding = 2;
+constexpr size_t kLong = 1 << 16;
 constexpr double kFloorDb = -200;
 
 struct FftwFree {
     void operator()(void* p) const { fftw_free(p); }
 };
 
+size_t paddingOf(size_t n) {
+    return n > kLong ? kLongPadding : kPadding;
+}
+
 size_t paddedLength(size_t n) {
     size_t length = 1;
-    while (length < n * kPadding)
+    while (length < n * paddingOf(n))
         length <<= 1;
     return length;
 }
@@ -81,17 +89,20 @@ Result compute(std::span<const double> values, double samplePeriod) {
     if (n < 4)
         return r;
     // The top bin away from DC, whose lobe the removed mean leaves behind.
-    const size_t first = kPadding;
+    const size_t first = paddingOf(n);
     const auto top =
         std::max_element(r.amplitude.begin() + static_cast<long>(first), r.amplitude.end() - 1);
     const size_t k = static_cast<size_t>(top - r.amplitude.begin());
     if (*top <= 0)
         return r;
-    const double a = r.amplitude[k - 1], b = r.amplitude[k], c = r.amplitude[k + 1];
+    // The top of a parabola through the logarithms of the three bins: the
+    // window's lobe is close to a Gaussian there, whose logarithm is one.
+    const auto ln = [&](size_t i) { return std::log(std::max(r.amplitude[i], 1e-300)); };
+    const double a = ln(k - 1), b = ln(k), c = ln(k + 1);
     const double bend = a - 2 * b + c;
     const double shift = bend < 0 ? std::clamp(0.5 * (a - c) / bend, -0.5, 0.5) : 0.0;
     r.peak = Peak{(static_cast<double>(k) + shift) * rate / static_cast<double>(length),
-                  b - 0.25 * (a - c) * shift};
+                  std::exp(b - 0.25 * (a - c) * shift)};
     return r;
 }
 

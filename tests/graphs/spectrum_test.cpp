@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Sines, SpectrumPeak,
                                            SineCase{"BetweenBins", 200, 14.6, 0.75},
                                            SineCase{"HalfABinOff", 200, 30.5, 100},
                                            SineCase{"FewCycles", 120, 4.25, 1},
-                                           SineCase{"Fast", 200, 83.3, 3}),
+                                           SineCase{"Fast", 200, 83.3, 3},
+                                           SineCase{"Long", 100000, 1234.56, 1.5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Spectrum, HertzWithASamplePeriodAndTheLouderOfTwoSines) {
