@@ -6,6 +6,7 @@
 #include "common/textfile.h"
 #include "common/widgets.h"
 #include "common/windowmenu.h"
+#include "graphs/analysisview.h"
 #include "graphs/axislabels.h"
 #include "graphs/channelresolution.h"
 #include "graphs/chart.h"
@@ -238,6 +239,8 @@ void Tgrafikform::buildMeasuring() {
     show->setCheckable(true);
     connect(show, &QAction::toggled, panel_, &QWidget::setVisible);
     MeasuringActions::addEntries(chartMenu_, this, true);
+    analysis_ = AnalysisView::attach(panel_, {charts_.begin(), charts_.end()}, chartArea_,
+                                     chartMenu_, [this] { return windowFolder_; });
 }
 
 bool Tgrafikform::eventFilter(QObject* watched, QEvent* event) {
