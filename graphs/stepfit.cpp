@@ -47,12 +47,14 @@ struct Scaled {
     std::vector<double> e;
 };
 
-// Fitted in scaled units. FOPDT: level, gain, ln T, L. SOPDT: level, gain,
-// ln wn, ln zeta, L.
+// Fitted in scaled units. FOPDT: level, gain, ln T, root of L. SOPDT:
+// level, gain, ln wn, ln zeta, root of L. The dead time is fitted by its
+// root, so that it cannot turn negative: a response that began before the
+// step is no answer to it.
 double modelAt(Model model, const Eigen::VectorXd& p, double t) {
     const double g = model == Model::Fopdt
-                         ? firstOrder(t - p[3], expClamped(p[2]))
-                         : secondOrder(t - p[4], expClamped(p[2]), dampingOf(p[3]));
+                         ? firstOrder(t - p[3] * p[3], expClamped(p[2]))
+                         : secondOrder(t - p[4] * p[4], expClamped(p[2]), dampingOf(p[3]));
     return p[0] + p[1] * g;
 }
 
@@ -224,17 +226,18 @@ std::optional<Result> fit(std::span<const double> times, std::span<const double>
         std::copy(v.begin(), v.end(), p.begin());
         return p;
     };
-    const Eigen::VectorXd first =
-        solve(s, Model::Fopdt, {vec({0, 1, std::log(T0), L0}), vec({0, 1, std::log(T0), 0})});
+    // The second start keeps no dead time: its root's slope is 0 there.
+    const Eigen::VectorXd first = solve(
+        s, Model::Fopdt, {vec({0, 1, std::log(T0), std::sqrt(L0)}), vec({0, 1, std::log(T0), 0})});
 
     // Second order: from the measured overshoot and peak time where the
     // curve overshoots, else from two dampings; each started to reach 63 %
     // when the data does, from a dead time short of the first order's.
     std::vector<Eigen::VectorXd> starts;
-    const double Ls = std::max(0.0, 0.7 * first[3]);
+    const double Ls = std::max(0.7 * first[3] * first[3], 1e-4);
     const double rise = std::max((t63 ? *t63 : 0.3) - Ls, 1e-3);
     const auto startAt = [&](double zeta) {
-        return vec({0, 1, std::log(unitTimeTo(0.632, zeta) / rise), std::log(zeta), Ls});
+        return vec({0, 1, std::log(unitTimeTo(0.632, zeta) / rise), std::log(zeta), std::sqrt(Ls)});
     };
     const double overshoot = figures[Measure::OvershootPercent].value_or(0) / 100;
     const double peak = figures[Measure::PeakTime].value_or(0) / span;
@@ -242,7 +245,7 @@ std::optional<Result> fit(std::span<const double> times, std::span<const double>
         const double l = std::log(overshoot);
         const double zeta = -l / std::sqrt(std::numbers::pi * std::numbers::pi + l * l);
         const double wn = std::numbers::pi / ((peak - Ls) * std::sqrt(1 - zeta * zeta));
-        starts.push_back(vec({0, 1, std::log(wn), std::log(zeta), Ls}));
+        starts.push_back(vec({0, 1, std::log(wn), std::log(zeta), std::sqrt(Ls)}));
         starts.push_back(startAt(0.4));
     } else {
         starts.push_back(startAt(0.8));
@@ -258,14 +261,14 @@ std::optional<Result> fit(std::span<const double> times, std::span<const double>
     r.fopdt.y0 = y0 + first[0] * step;
     r.fopdt.K = first[1] * step;
     r.fopdt.T = expClamped(first[2]) * span;
-    r.fopdt.L = first[3] * span;
+    r.fopdt.L = first[3] * first[3] * span;
     r.fopdt.nrmsePct = nrmse(Model::Fopdt, first);
     r.sopdt.model = Model::Sopdt;
     r.sopdt.y0 = y0 + second[0] * step;
     r.sopdt.K = second[1] * step;
     r.sopdt.wn = expClamped(second[2]) / span;
     r.sopdt.zeta = dampingOf(second[3]);
-    r.sopdt.L = second[4] * span;
+    r.sopdt.L = second[4] * second[4] * span;
     r.sopdt.nrmsePct = nrmse(Model::Sopdt, second);
     return r;
 }

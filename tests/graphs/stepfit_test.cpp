@@ -100,6 +100,21 @@ TEST(StepFit, PredictedFiguresMatchTheMeasuredOnes) {
     EXPECT_NEAR(*first.settlingTime(), 1 + 2 * std::log(50.0), 1e-12);
 }
 
+// Cursor A after the response began: the model starts at A instead of
+// before it.
+TEST(StepFit, NoDeadTimeBelowZero) {
+    for (const StepCase& c : {StepCase{"", Model::Fopdt, 10, 0, 0, 0, 0.01},
+                              StepCase{"", Model::Sopdt, 0, 0.25, 0.7, 0, 0.01}}) {
+        std::vector<double> t, y;
+        generate(c, t, y);
+        const auto r = StepFit::fit(t, y, 6, kSamples - 1);
+        ASSERT_TRUE(r);
+        EXPECT_GE(r->fopdt.L, 0);
+        EXPECT_GE(r->sopdt.L, 0);
+        EXPECT_LT(r->better().nrmsePct, 5);
+    }
+}
+
 TEST(StepFit, NoStepNoFit) {
     std::vector<double> t(50), flat(50, 4.0), shortSpan{0, 1, 1, 1};
     for (int i = 0; i < 50; ++i)
