@@ -107,11 +107,12 @@ void AnalysisChart::addMarker(double x, double y, const QColor& color, const QSt
 
 void AnalysisChart::plot() {
     d->plot->rescaleAxes();
-    // Room around the points, so that the edges and the labels show.
+    // Room around the points, so that the edges show, and more above them
+    // for the markers' labels.
     for (QCPAxis* axis : {d->plot->xAxis, d->plot->yAxis}) {
         const QCPRange r = axis->range();
         const double pad = r.size() > 0 ? r.size() * 0.05 : std::max(1.0, std::abs(r.lower) * 0.05);
-        axis->setRange(r.lower - pad, r.upper + pad);
+        axis->setRange(r.lower - pad, r.upper + (axis == d->plot->yAxis ? 3 : 1) * pad);
     }
     d->plot->replot();
 }

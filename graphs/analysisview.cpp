@@ -419,6 +419,9 @@ QWidget* AnalysisView::buildFit() {
         rows << QString::fromUtf8(r);
     fitTable_->setVerticalHeaderLabels(rows);
     fitTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Rows as high as their text, so that the predicted and measured
+    // figures show without scrolling.
+    fitTable_->verticalHeader()->setDefaultSectionSize(fitTable_->fontMetrics().height() + 4);
     column->addWidget(fitTable_, 1);
     fitNote_ = new QLabel(box);
     fitNote_->setObjectName(QStringLiteral("fitnote"));
