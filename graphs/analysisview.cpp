@@ -156,7 +156,7 @@ void AnalysisView::showPart(Part part, bool on) {
     setVisible(any);
     if (part == Fit && !on)
         clearFitCurves();
-    update();
+    refresh();
 }
 
 bool AnalysisView::partShown(Part part) const {
@@ -167,16 +167,21 @@ void AnalysisView::schedule() {
     if (pending_ || isHidden())
         return;
     pending_ = true;
-    QTimer::singleShot(0, this, [this] {
+    const qint64 waitNs =
+        lastRefresh_.isValid()
+            ? std::max<qint64>(0, 10 * refreshCostNs_ - lastRefresh_.nsecsElapsed())
+            : 0;
+    QTimer::singleShot(static_cast<int>(waitNs / 1'000'000), this, [this] {
         if (pending_)
-            guarded([this] { update(); });
+            guarded([this] { refresh(); });
     });
 }
 
-void AnalysisView::update() {
+void AnalysisView::refresh() {
     pending_ = false;
     if (isHidden())
         return;
+    lastRefresh_.start();
     span_ = spanCurves();
     if (partShown(Spectrum))
         drawSpectrum();
@@ -184,6 +189,7 @@ void AnalysisView::update() {
         drawXy();
     if (partShown(Fit))
         drawFit();
+    refreshCostNs_ = lastRefresh_.nsecsElapsed();
 }
 
 std::vector<MeasurePanel::Curve> AnalysisView::spanCurves() const {

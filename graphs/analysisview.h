@@ -3,6 +3,7 @@
 #include "graphs/measurepanel.h"
 #include "graphs/stepfit.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -48,9 +49,12 @@ class AnalysisView : public QWidget {
     void showPart(Part part, bool on);
     bool partShown(Part part) const;
     QAction* action(Part part) const { return actions_.at(part); }
-    // Computes and draws the shown parts now (else at the next event-loop
-    // turn after a change).
-    void update();
+    // Computes and draws the shown parts now. After a change they follow at
+    // the next turn of the event loop, or, where they cost much (a long
+    // trend span), once a tenth of the time has passed since they were last
+    // made.
+    void refresh();
+    bool refreshPending() const { return pending_; }
 
     AnalysisChart* spectrumChart() const { return spectrumChart_; }
     QCheckBox* decibels() const { return decibels_; }
@@ -76,6 +80,8 @@ class AnalysisView : public QWidget {
     std::vector<Chart*> charts_;
     double secondsPerUnit_ = 0;
     bool pending_ = false;
+    QElapsedTimer lastRefresh_;
+    qint64 refreshCostNs_ = 0;
     std::array<QWidget*, PartCount> parts_{};
     std::array<QAction*, PartCount> actions_{};
     AnalysisChart* spectrumChart_ = nullptr;

@@ -72,7 +72,11 @@ class AnalysisWindow : public ::testing::Test {
                     a = each;
         ASSERT_NE(a, nullptr) << entry;
         a->trigger();
-        QCoreApplication::processEvents();
+        settle();
+    }
+    // Until the views have followed the last change.
+    void settle() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !view->refreshPending(); }, 5000));
     }
     QString fitCell(int row, int column) const {
         const QTableWidgetItem* item = view->fitTable()->item(row, column);
@@ -122,13 +126,13 @@ TEST_F(AnalysisWindow, TheSpectrumShowsBelowTheChartsAndFollowsTheCursors) {
     const int bins = static_cast<int>(chart->lineX(0).size());
     window->panel()->setCursorTime(0, 100);
     window->panel()->setCursorTime(1, 218);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_LT(chart->lineX(0).size(), bins);
     EXPECT_NEAR(number(chart->markerLabels().value(0)), 0.05, 0.001);
 
     // With a sample period, in Hz: time units of 1 ms make it 25 Hz.
     view->setSecondsPerUnit(0.001);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(chart->xAxisTitle(), "frequency (Hz)");
     EXPECT_NEAR(number(chart->markerLabels().value(0)), 25, 0.5);
 
@@ -160,7 +164,7 @@ TEST_F(AnalysisWindow, TheXyViewPairsTheCurvesAndExportsThem) {
     // The span between the cursors only.
     window->panel()->setCursorTime(0, 20);
     window->panel()->setCursorTime(1, 58);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(chart->lineX(1).size(), 20);
     EXPECT_EQ(chart->lineX(0).size(), 200);
 
@@ -206,18 +210,18 @@ TEST_F(AnalysisWindow, TheFitShowsTheBetterModelDashedOverTheData) {
 
     // In seconds with a sample period.
     view->setSecondsPerUnit(0.001);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_NEAR(number(fitCell(2, 1)), 0.03, 0.0003);
 
     // Cursors on a flat stretch: no step there, no model and no curve.
     window->panel()->setCursorTime(0, 0);
     window->panel()->setCursorTime(1, 18);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(fitCell(0, 1), "no step");
     EXPECT_EQ(chart->overlayCount(), 0);
 
     window->panel()->setCursorTime(1, 398);
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(chart->overlayCount(), 1);
     choose("fitmodelmenu");
     EXPECT_EQ(chart->overlayCount(), 0);
@@ -255,7 +259,7 @@ TEST(AnalysisGraphicWindow, OnlyInEngineeringModeAndOnItsCurves) {
     }
     m.plotgraphic();
     m.findChild<QAction*>("spectrummenu")->trigger();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.analysis()->refreshPending(); }, 5000));
     AnalysisChart* chart = m.analysis()->spectrumChart();
     ASSERT_EQ(chart->lineCount(), static_cast<int>(m.measurePanel()->curves().size()));
     ASSERT_GE(chart->lineCount(), 1);
