@@ -110,7 +110,8 @@ Command measureCommand() {
         "Prints the figures of the measurements table for one channel of a graph data "
         "file, between two times (default: the whole recording). Channel c is converted "
         "by chart c's description type and channel c's scaling value unless --as or "
-        "--norm says otherwise.",
+        "--norm says otherwise. --spectrum gives each channel's spectrum peak instead, "
+        "--fit the models fitted to the channel's step.",
         "zorl --json measure step.gda --channel 2 --from 100 --to 300",
         [](QCommandLineParser& p) {
             p.addOption({"channel", "Channel 1, 2 or 3 (default 1).", "C"});
