@@ -106,6 +106,13 @@ Eigen::VectorXd solve(const Scaled& s, Model model, const std::vector<Eigen::Vec
     return best;
 }
 
+// The dead time of its fitted root. A root that came to rest next to 0
+// stands for none; a millionth of the span is below any sample's spacing.
+double deadTime(double root, double span) {
+    const double share = root * root;
+    return share < 1e-6 ? 0.0 : share * span;
+}
+
 // The first scaled time at which e reaches level, between samples.
 std::optional<double> reaches(const Scaled& s, double level) {
     for (size_t k = 0; k < s.e.size(); ++k) {
@@ -261,14 +268,14 @@ std::optional<Result> fit(std::span<const double> times, std::span<const double>
     r.fopdt.y0 = y0 + first[0] * step;
     r.fopdt.K = first[1] * step;
     r.fopdt.T = expClamped(first[2]) * span;
-    r.fopdt.L = first[3] * first[3] * span;
+    r.fopdt.L = deadTime(first[3], span);
     r.fopdt.nrmsePct = nrmse(Model::Fopdt, first);
     r.sopdt.model = Model::Sopdt;
     r.sopdt.y0 = y0 + second[0] * step;
     r.sopdt.K = second[1] * step;
     r.sopdt.wn = expClamped(second[2]) / span;
     r.sopdt.zeta = dampingOf(second[3]);
-    r.sopdt.L = second[4] * second[4] * span;
+    r.sopdt.L = deadTime(second[4], span);
     r.sopdt.nrmsePct = nrmse(Model::Sopdt, second);
     return r;
 }
