@@ -424,7 +424,8 @@ QWidget* AnalysisView::buildFit() {
     for (const char* r : kFitRows)
         rows << QString::fromUtf8(r);
     fitTable_->setVerticalHeaderLabels(rows);
-    fitTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Columns as wide as their figures, scrolled where the view is narrow.
+    fitTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // Rows as high as their text, so that the predicted and measured
     // figures show without scrolling.
     fitTable_->verticalHeader()->setDefaultSectionSize(fitTable_->fontMetrics().height() + 4);
