@@ -14,13 +14,18 @@
 
 namespace Cli {
 
+QStringList recordChannels(const QString& channels, const QString& option) {
+    const QStringList list = channels.split(u',');
+    if (channels.isEmpty() || list.size() > 3)
+        usage(option + " takes one to three variables separated by commas");
+    return list;
+}
+
 RecordRequest recordRequest(const QString& channels, const QString& trigger, int timeBase,
                             const QString& level, const QString& mode, const QString& edge,
                             double timeout, const FileName& out) {
     RecordRequest r;
-    r.channels = channels.split(u',');
-    if (channels.isEmpty() || r.channels.size() > 3)
-        usage("--channels takes one to three variables separated by commas");
+    r.channels = recordChannels(channels, QStringLiteral("--channels"));
     if (trigger.isEmpty())
         usage("record needs --trigger VAR");
     r.trigger = trigger;
@@ -48,8 +53,9 @@ RecordRequest recordRequest(const QString& channels, const QString& trigger, int
     return r;
 }
 
-QJsonObject record(Session& session, const RecordRequest& request) {
-    GraphSettings settings;
+ArmedRecording armRecording(Session& session, const RecordRequest& request) {
+    ArmedRecording armed;
+    GraphSettings& settings = armed.data.settings;
     for (int c = 0; c < request.channels.size(); ++c) {
         const Variable v = session.resolveChannel(request.channels[c].trimmed());
         settings.zuord.varname[static_cast<size_t>(c)] = v.name;
@@ -63,17 +69,19 @@ QJsonObject record(Session& session, const RecordRequest& request) {
     settings.triggerFlags =
         static_cast<uint16_t>((request.manual ? GraphSettings::kManualMode : 0) |
                               (request.falling ? GraphSettings::kFallingEdge : 0));
-    const uint16_t plugCode = session.plugCode();
+    armed.data.plugCode = session.plugCode();
+    armed.run.start(session.handle(), settings);
+    return armed;
+}
 
+void collectRecording(Session& session, ArmedRecording& armed, const RecordRequest& request,
+                      const QString& timeoutMessage) {
     // As the graphic window's 10 ms timer drives the run.
-    GraphRecording run;
-    SampleBuffer samples;
-    run.start(session.handle(), settings);
     QElapsedTimer clock;
     clock.start();
     GraphRecording::Tick tick = GraphRecording::Tick::Waiting;
     while (true) {
-        tick = run.tick(session.handle(), samples);
+        tick = armed.run.tick(session.handle(), armed.data.samples);
         if (tick == GraphRecording::Tick::Plot || tick == GraphRecording::Tick::GaveUp)
             break;
         if (stopRequested)
@@ -81,8 +89,7 @@ QJsonObject record(Session& session, const RecordRequest& request) {
         if (clock.elapsed() > request.timeout * 1000.0) {
             if (request.progress)
                 std::fputc('\n', stderr);
-            lineFailed(session.globals().port + ": no ready byte within " +
-                       QString::number(request.timeout) + " s");
+            lineFailed(timeoutMessage);
         }
         if (request.progress && tick == GraphRecording::Tick::Waiting)
             std::fprintf(stderr, "\rwaiting for the ready byte: %s s",
@@ -93,19 +100,21 @@ QJsonObject record(Session& session, const RecordRequest& request) {
         std::fputc('\n', stderr);
     if (tick == GraphRecording::Tick::GaveUp)
         session.failed(QStringLiteral("reading the recording out"));
+}
 
-    GraphFile::GraphData data;
-    data.plugCode = plugCode;
-    data.settings = settings;
-    data.samples = samples;
+QJsonObject record(Session& session, const RecordRequest& request) {
+    ArmedRecording armed = armRecording(session, request);
+    collectRecording(session, armed, request,
+                     session.globals().port + ": no ready byte within " +
+                         QString::number(request.timeout) + " s");
     // The CSV export has only the channels asked for; a .gda has all three.
-    saveRecording(data, request.out, static_cast<int>(request.channels.size()));
+    saveRecording(armed.data, request.out, static_cast<int>(request.channels.size()));
     QJsonArray channels;
     for (const QString& c : request.channels)
         channels.append(c.trimmed());
     return {{"out", request.out.shown},
             {"channels", channels},
-            {"trigger", trigger.name},
+            {"trigger", armed.data.settings.zuord.varname[3]},
             {"samples", SampleBuffer::kPlotted}};
 }
 

@@ -427,7 +427,8 @@ Reading Session::read(const Variable& v, const ValueType& rep) {
     return r;
 }
 
-Reading Session::write(const Variable& v, const QString& value, const ValueType& rep) {
+::Representation::SendValue sendValue(const Variable& v, const QString& value,
+                                      const ValueType& rep) {
     const QString scaling = scalingFor(v, rep);
     if (rep.letter == "N") {
         const auto s = ::Representation::parseFraction(scaling);
@@ -452,13 +453,20 @@ Reading Session::write(const Variable& v, const QString& value, const ValueType&
     case ::Representation::SendCheck::Ok:
         break;
     }
-    const auto send = ::Representation::sendValue(rep.letter, typed, scaling);
+    return *::Representation::sendValue(rep.letter, typed, scaling);
+}
+
+void Session::send(const Variable& v, const ::Representation::SendValue& value) {
     synchronise();
-    const int32_t result = std::holds_alternative<float>(*send)
-                               ? kestro_float_write(handle_, v.address, std::get<float>(*send))
-                               : kestro_int_write(handle_, v.address, std::get<int32_t>(*send));
+    const int32_t result = std::holds_alternative<float>(value)
+                               ? kestro_float_write(handle_, v.address, std::get<float>(value))
+                               : kestro_int_write(handle_, v.address, std::get<int32_t>(value));
     if (result != KESTRO_OK)
         failed("writing " + describe(v));
+}
+
+Reading Session::write(const Variable& v, const QString& value, const ValueType& rep) {
+    send(v, sendValue(v, value, rep));
     return read(v, rep);
 }
 

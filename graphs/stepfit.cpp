@@ -207,7 +207,7 @@ std::optional<Result> fit(std::span<const double> times, std::span<const double>
     const double y0 = figures[Measure::Y0].value_or(0);
     const double step = figures[Measure::Yf].value_or(y0) - y0;
     const double span = times[b] - times[a];
-    if (step == 0 || !std::isfinite(step) || !(span > 0))
+    if (figures.noStep || step == 0 || !std::isfinite(step) || !(span > 0))
         return std::nullopt;
 
     Scaled s;
