@@ -121,6 +121,14 @@ TEST(StepFit, NoStepNoFit) {
         t[i] = i;
     EXPECT_FALSE(StepFit::fit(t, flat, 0, 49));
     EXPECT_FALSE(StepFit::fit(t, shortSpan, 0, 3));
+    // Noise alone is no step, though its first sample is off its mean.
+    std::mt19937 random(3);
+    std::normal_distribution<double> noise(0, 1);
+    std::vector<double> noisy(50);
+    for (double& v : noisy)
+        v = 4 + noise(random);
+    noisy[0] = 6;
+    EXPECT_FALSE(StepFit::fit(t, noisy, 0, 49));
 }
 
 TEST(StepFit, SecondOrderIsContinuousAcrossCriticalDamping) {
