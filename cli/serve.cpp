@@ -54,7 +54,7 @@ class Server {
 
     QJsonObject handle(const QJsonObject& request) {
         const QString op = request["op"].toString();
-        if (op == "measure") {
+        if (op == "measure" || op == "spectrum" || op == "fit") {
             MeasureRequest m;
             m.file = FileName::of(request["file"].toString());
             m.channel = request["channel"].isUndefined() ? 1 : request["channel"].toInt(0);
@@ -62,7 +62,10 @@ class Server {
             m.norm = optionalNumber(request, "norm");
             m.from = optionalNumber(request, "from");
             m.to = optionalNumber(request, "to");
-            return measure(m);
+            m.samplePeriodUs = optionalNumber(request, "sample_period_us");
+            if (op == "spectrum")
+                return spectrum(m);
+            return op == "fit" ? fit(m) : measure(m);
         }
         // Neither these nor graph data files need the port.
         if (op == "version")
@@ -199,9 +202,9 @@ Command serveCommand() {
             "Answers JSON requests, one per line on stdin, with one JSON reply per line on "
             "stdout, keeping the port open between them. Ops: version, info, read, write, on, "
             "off, record, step, arm and wait (a recording around a stimulus of the script's "
-            "own), measure, load (a graph data file as JSON), export (a graph data file "
-            "to .gda or .csv); the fields are the options of the commands. A failed request "
-            "gets \"ok\": false, the message and the exit code.",
+            "own), measure, spectrum, fit, load (a graph data file as JSON), export (a graph "
+            "data file to .gda or .csv); the fields are the options of the commands. A failed "
+            "request gets \"ok\": false, the message and the exit code.",
             "echo '{\"id\":1,\"op\":\"read\",\"var\":\"n_ist\",\"as\":\"N\"}' | zorl -P "
             "demo/project serve",
             [](QCommandLineParser&) {}, run};

@@ -1,6 +1,8 @@
+import json
 import math
 import os
 import pty
+import subprocess
 
 import pytest
 
@@ -135,6 +137,28 @@ def test_a_damaged_file_is_a_usage_error(tmp_path) -> None:
     assert e.value.code == 2 and "line 3" in e.value.message
     with pytest.raises(zorl.ZorlError):
         zorl.measure(bad)
+
+
+def test_spectrum_and_fit_are_those_of_the_command_line(device: str, demo: str, tmp_path) -> None:
+    with zorl.connect(port=device, project=demo) as c:
+        rec = c.record(["n_soll", "n_ist", "iq_ist"], trigger="n_soll", timebase=2)
+    rec.save(tmp_path / "rec.gda")
+    file = str(tmp_path / "rec.gda")
+
+    def cli(*args: str):
+        out = subprocess.run([os.environ["ZORL_BIN"], "--json", "measure", file, *args],
+                             check=True, capture_output=True, text=True).stdout
+        return json.loads(out)
+
+    spectrum = zorl.spectrum(rec, sample_period_us=1000, start=10)
+    assert spectrum == cli("--spectrum", "--sample-period-us", "1000", "--from", "10")
+    assert spectrum["hertz"] is True and spectrum["from"] == 10
+    assert [c["name"] for c in spectrum["channels"]] == ["n_soll", "n_ist", "iq_ist"]
+    assert set(spectrum["channels"][0]) == {"channel", "name", "peak_frequency", "peak_amplitude"}
+
+    fitted = zorl.fit(file, channel=2)
+    assert fitted == cli("--fit", "--channel", "2")
+    assert set(fitted) >= {"model", "K", "T", "L", "wn", "zeta", "nrmse_pct"}
 
 
 def _speed_loop(start: float, setpoint: float, cycles: int) -> list:

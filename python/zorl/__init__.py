@@ -27,7 +27,8 @@ from dataclasses import dataclass, field
 from types import TracebackType
 from typing import Any, Dict, Iterator, List, Optional, Sequence, Union
 
-__all__ = ["ZorlError", "Connection", "Recording", "connect", "load_gda", "measure"]
+__all__ = ["ZorlError", "Connection", "Recording", "connect", "fit", "load_gda", "measure",
+           "spectrum"]
 
 Value = Union[int, float, str]
 PathLike = Union[str, "os.PathLike[str]"]
@@ -226,6 +227,49 @@ def measure(
         with path_or_recording._file() as file:
             return _once(binary or path_or_recording.binary, "measure", file=file, **options)
     return _once(binary, "measure", file=os.fspath(path_or_recording), **options)
+
+
+def _on_file(path_or_recording: Union[PathLike, Recording], binary: Optional[str], op: str,
+             **options: Any) -> Dict[str, Any]:
+    if isinstance(path_or_recording, Recording):
+        with path_or_recording._file() as file:
+            return _once(binary or path_or_recording.binary, op, file=file, **options)
+    return _once(binary, op, file=os.fspath(path_or_recording), **options)
+
+
+def spectrum(
+    path_or_recording: Union[PathLike, Recording],
+    start: Optional[float] = None,
+    end: Optional[float] = None,
+    sample_period_us: Optional[float] = None,
+    binary: Optional[str] = None,
+) -> Dict[str, Any]:
+    """The amplitude spectrum's peak of every channel, as ``zorl measure --spectrum --json``.
+
+    Frequencies are in Hz with ``sample_period_us`` (microseconds per unit of
+    the time axis), else in cycles per sample.
+    """
+    return _on_file(path_or_recording, binary, "spectrum", **{
+        "from": start, "to": end, "sample_period_us": sample_period_us})
+
+
+def fit(
+    path_or_recording: Union[PathLike, Recording],
+    channel: int = 1,
+    rep: Optional[str] = None,
+    norm: Optional[float] = None,
+    start: Optional[float] = None,
+    end: Optional[float] = None,
+    sample_period_us: Optional[float] = None,
+    binary: Optional[str] = None,
+) -> Dict[str, Any]:
+    """The better of the models fitted to a channel's step, as ``zorl measure --fit --json``:
+    ``model`` ("FOPDT" or "SOPDT", None without a step), ``K``, ``T``, ``L``, ``wn``,
+    ``zeta`` and ``nrmse_pct``, with both fits under ``fopdt`` and ``sopdt``.
+    """
+    return _on_file(path_or_recording, binary, "fit", **{
+        "channel": channel, "as": rep, "norm": norm, "from": start, "to": end,
+        "sample_period_us": sample_period_us})
 
 
 class Connection:

@@ -478,6 +478,114 @@ TEST_F(CliTest, MeasureGivesTheTableFiguresBetweenSnappedTimes) {
     EXPECT_TRUE(text.out.contains("max\t0.0366211\n")) << text.out.toStdString();
 }
 
+// Channel 1 a sine of 1000 with a period of 25 samples, channel 2 a first
+// order step (gain 8000, time constant 30, dead time 20), channel 3 flat;
+// time base 2.
+QString writeAnalysis(const QString& file) {
+    GraphSettings settings;
+    settings.timeBase = 2;
+    settings.zuord.varname = {"wave", "step", "flat", ""};
+    SampleBuffer samples;
+    for (int i = 0; i < SampleBuffer::kPlotted; ++i) {
+        const double t = 2.0 * i;
+        samples.rows[0][i] = std::round(5000 + 1000 * std::sin(2 * M_PI * i / 25.0 + 0.4));
+        samples.rows[1][i] =
+            std::round(1000 + (t > 20 ? 8000 * (1 - std::exp(-(t - 20) / 30)) : 0));
+        samples.rows[2][i] = 300;
+    }
+    TextFile::writeLines(file, GraphFile::dataLines(file, 0x2A51, settings, samples));
+    return file;
+}
+
+TEST_F(CliTest, MeasureGivesTheSpectrumPeaksAndWritesTheSpectrum) {
+    useGermanLocale();
+    const QString file = writeAnalysis(path("wave.gda"));
+    const QString csv = path("spectrum.csv");
+    // 500 us per time unit: a sample every 1 ms, the sine at 40 Hz.
+    const Result r =
+        raw({"--json", "measure", file, "--spectrum", "--sample-period-us", "500", "--out", csv});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = json(r.out);
+    EXPECT_TRUE(o["hertz"].toBool());
+    EXPECT_EQ(o["samples"].toInt(), 200);
+    const QJsonArray channels = o["channels"].toArray();
+    ASSERT_EQ(channels.size(), 3);
+    const QJsonObject wave = channels[0].toObject();
+    EXPECT_EQ(wave["name"].toString(), "wave");
+    EXPECT_NEAR(wave["peak_amplitude"].toDouble(), 1000, 10);
+    EXPECT_TRUE(channels[2].toObject()["peak_frequency"].isNull()); // flat
+
+    // The file: a frequency column and a column per channel, '.' decimals,
+    // up to half the sample rate.
+    const QStringList rows = TextFile::readLines(csv);
+    ASSERT_GT(rows.size(), 200);
+    EXPECT_EQ(rows[0], "frequency (Hz),wave,step,flat");
+    EXPECT_EQ(rows.last().section(',', 0, 0), "500");
+    const double bin = rows[2].section(',', 0, 0).toDouble();
+    EXPECT_GT(bin, 0);
+    EXPECT_NEAR(wave["peak_frequency"].toDouble(), 40, 0.01 * bin);
+    EXPECT_FALSE(rows.join('\n').contains(';'));
+
+    // Without a sample period, cycles per sample; as text, a line per channel.
+    const Result text = raw({"measure", file, "--spectrum"});
+    ASSERT_EQ(text.code, 0) << text.err.toStdString();
+    const QStringList lines = text.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].section('\t', 0, 0), "wave");
+    EXPECT_NEAR(lines[0].section('\t', 1, 1).toDouble(), 0.04, 0.0005);
+    EXPECT_EQ(lines[2], "flat\t\t");
+}
+
+TEST_F(CliTest, MeasureFitsTheStep) {
+    useGermanLocale();
+    const QString file = writeAnalysis(path("step.gda"));
+    QJsonObject o = json(raw({"--json", "measure", file, "--fit", "--channel", "2"}).out);
+    EXPECT_EQ(o["model"].toString(), "FOPDT");
+    EXPECT_NEAR(o["K"].toDouble(), 8000, 160);
+    EXPECT_NEAR(o["T"].toDouble(), 30, 0.6);
+    EXPECT_NEAR(o["L"].toDouble(), 20, 0.4);
+    EXPECT_TRUE(o["wn"].isNull() && o["zeta"].isNull());
+    EXPECT_LT(o["nrmse_pct"].toDouble(), 0.5);
+    EXPECT_FALSE(o["seconds"].toBool());
+    EXPECT_TRUE(o["sopdt"].toObject()["zeta"].isDouble());
+    // In seconds with a sample period.
+    o = json(
+        raw({"--json", "measure", file, "--fit", "--channel", "2", "--sample-period-us", "500"})
+            .out);
+    EXPECT_NEAR(o["T"].toDouble(), 0.015, 0.0003);
+    EXPECT_TRUE(o["seconds"].toBool());
+    // No step, no model.
+    o = json(raw({"--json", "measure", file, "--fit", "--channel", "3"}).out);
+    EXPECT_TRUE(o.contains("model") && o["model"].isNull());
+
+    const Result text = raw({"measure", file, "--fit", "--channel", "2"});
+    EXPECT_TRUE(text.out.startsWith("model\tFOPDT\nK\t")) << text.out.toStdString();
+}
+
+TEST_F(CliTest, MeasureChecksItsArgumentsBeforeWritingTheSpectrum) {
+    const QString file = writeAnalysis(path("wave.gda"));
+    const QString kept = path("kept.csv");
+    TextFile::writeLines(kept, {"mine"});
+    const QString damaged = path("damaged.gda");
+    TextFile::writeLines(damaged, {"x", "Steckercode = 2A51h", "Zeitbasis = many"});
+    const std::vector<std::pair<QStringList, QString>> cases = {
+        {{"measure", file, "--spectrum", "--fit"},
+         "zorl: measure takes either --spectrum or --fit"},
+        {{"measure", file, "--fit", "--out", kept}, "zorl: --out goes with --spectrum"},
+        {{"measure", file, "--spectrum", "--sample-period-us", "0", "--out", kept},
+         "zorl: --sample-period-us takes a time above 0"},
+        {{"measure", damaged, "--spectrum", "--out", kept}, "zorl: File \""},
+        {{"measure", file, "--spectrum", "--out", "/nonexistent/x.csv"},
+         "zorl: Cannot create file \"/nonexistent/x.csv\": no such folder"},
+    };
+    for (const auto& [args, message] : cases) {
+        const Result r = raw(args);
+        EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith(message)) << r.err.toStdString();
+        EXPECT_EQ(TextFile::readLines(kept), QStringList{"mine"}) << args.join(' ').toStdString();
+    }
+}
+
 TEST_F(CliTest, ServeAnswersEachRequestOnOneOpenPort) {
     const QString gda = writeStep(path("step.gda"));
     const QByteArray requests = "{\"id\":1,\"op\":\"read\",\"var\":\"n_max\",\"as\":\"N\"}\n"
