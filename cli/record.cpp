@@ -1,3 +1,4 @@
+#include "cli/attach.h"
 #include "cli/commands.h"
 #include "common/inttext.h"
 #include "common/textfile.h"
@@ -7,6 +8,7 @@
 #include "graphs/graphrecording.h"
 #include "graphs/recordingview.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <cstdio>
@@ -48,7 +50,33 @@ RecordRequest recordRequest(const QString& channels, const QString& trigger, int
     return r;
 }
 
+namespace {
+
+// The monitor that serves the port records for us, in transactions of its
+// own between its ticks.
+QJsonObject recordThrough(Attachment& monitor, const RecordRequest& request) {
+    QJsonArray channels;
+    for (const QString& c : request.channels)
+        channels.append(c.trimmed());
+    QJsonObject sent{{"op", "record"},
+                     {"channels", channels},
+                     {"trigger", request.trigger},
+                     {"timebase", request.timeBase},
+                     {"level", request.level},
+                     {"mode", request.manual ? "manual" : "auto"},
+                     {"edge", request.falling ? "falling" : "rising"},
+                     {"timeout", request.timeout},
+                     {"out", QDir::current().absoluteFilePath(request.out.shown)}};
+    QJsonObject reply = monitor.request(sent);
+    reply["out"] = request.out.shown;
+    return reply;
+}
+
+} // namespace
+
 QJsonObject record(Session& session, const RecordRequest& request) {
+    if (Attachment* monitor = session.attachment())
+        return recordThrough(*monitor, request);
     GraphSettings settings;
     for (int c = 0; c < request.channels.size(); ++c) {
         const Variable v = session.resolveChannel(request.channels[c].trimmed());
@@ -68,15 +96,23 @@ QJsonObject record(Session& session, const RecordRequest& request) {
     // As the graphic window's 10 ms timer drives the run.
     GraphRecording run;
     SampleBuffer samples;
-    run.start(session.handle(), settings);
+    // Each step is a transaction of its own, so that a monitor serving the
+    // port goes on polling between them.
+    session.transact([&](int32_t handle) {
+        run.start(handle, settings);
+        return 0;
+    });
     QElapsedTimer clock;
     clock.start();
     GraphRecording::Tick tick = GraphRecording::Tick::Waiting;
     while (true) {
-        tick = run.tick(session.handle(), samples);
+        session.transact([&](int32_t handle) {
+            tick = run.tick(handle, samples);
+            return 0;
+        });
         if (tick == GraphRecording::Tick::Plot || tick == GraphRecording::Tick::GaveUp)
             break;
-        if (stopRequested)
+        if (session.stopped())
             lineFailed(QStringLiteral("the recording was interrupted"));
         if (clock.elapsed() > request.timeout * 1000.0) {
             if (request.progress)

@@ -533,11 +533,10 @@ TEST_F(CliTest, ABusyPortNamesItsHolder) {
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     const Result held = zorl({"info"});
     EXPECT_EQ(held.code, 1);
-    EXPECT_EQ(held.err.toStdString(),
-              QStringLiteral("zorl: %1: the port is in use by zorl (process %2)\n")
-                  .arg(device_)
-                  .arg(holder.processId())
-                  .toStdString());
+    EXPECT_EQ(held.err.toStdString(), QStringLiteral("zorl: %1 is in use by zorl (pid %2)\n")
+                                          .arg(device_)
+                                          .arg(holder.processId())
+                                          .toStdString());
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(5000));
 
@@ -548,9 +547,7 @@ TEST_F(CliTest, ABusyPortNamesItsHolder) {
     const Result locked = zorl({"info"});
     EXPECT_EQ(locked.code, 1);
     EXPECT_EQ(locked.err.toStdString(),
-              QStringLiteral("zorl: %1: the port is in use by another program\n")
-                  .arg(device_)
-                  .toStdString());
+              QStringLiteral("zorl: %1 is in use by another program\n").arg(device_).toStdString());
     ::close(fd);
     EXPECT_EQ(zorl({"info"}).code, 0);
 }
