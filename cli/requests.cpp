@@ -63,6 +63,13 @@ Session& Requests::session() {
     return *session_;
 }
 
+line::HandlerFactory socketRequests(const Globals& globals) {
+    return [globals](line::ClientLine& line) {
+        auto requests = std::make_shared<Requests>(globals, line);
+        return [requests](const QJsonObject& request) { return requests->answer(request); };
+    };
+}
+
 line::RequestResult Requests::answer(const QJsonObject& request) {
     try {
         if (request["project"].isString()) {

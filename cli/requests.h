@@ -1,14 +1,11 @@
 #pragma once
 
 #include "cli/tool.h"
+#include "line/lineserver.h"
 #include "line/requestline.h"
 
 #include <QJsonObject>
 #include <memory>
-
-namespace line {
-class ClientLine;
-}
 
 namespace Cli {
 
@@ -36,5 +33,9 @@ class Requests {
     QJsonObject handle(const QJsonObject& request);
     Session& session();
 };
+
+// The requests of a monitor's socket: each client gets a session of its own
+// on the engine's line, with the port and the project folder of globals.
+line::HandlerFactory socketRequests(const Globals& globals);
 
 } // namespace Cli

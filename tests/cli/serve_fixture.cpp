@@ -28,10 +28,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorl_serve_fixture: %s cannot be opened\n", argv[1]);
         return 1;
     }
-    line::LineServer server(engine, globals.port, [globals](line::ClientLine& line) {
-        auto requests = std::make_shared<Cli::Requests>(globals, line);
-        return [requests](const QJsonObject& r) { return requests->answer(r); };
-    });
+    line::LineServer server(engine, globals.port, Cli::socketRequests(globals));
     if (!server.listening()) {
         std::fprintf(stderr, "zorl_serve_fixture: %s\n", qPrintable(server.errorText()));
         return 1;
