@@ -184,6 +184,7 @@ ServerClient::~ServerClient() {
     if (server_.engine_)
         server_.engine_->cancel(this);
     thread_.join();
+    server_.forget(this);
 }
 
 void ServerClient::readSome() {
@@ -241,8 +242,11 @@ LineServer::LineServer(LineEngine& engine, const QString& portName, HandlerFacto
 }
 
 LineServer::~LineServer() {
+    // Before the members go: the clients use the engine's pointer.
     for (ServerClient* c : std::exchange(clients_, {}))
         delete c;
+    while (!leaving_.empty())
+        delete leaving_.back();
     if (server_ != nullptr)
         server_->close();
 }
@@ -308,7 +312,12 @@ void LineServer::remove(ServerClient* client) {
     if (it == clients_.end())
         return;
     clients_.erase(it);
+    leaving_.push_back(client);
     client->deleteLater();
+}
+
+void LineServer::forget(ServerClient* client) {
+    leaving_.erase(std::remove(leaving_.begin(), leaving_.end(), client), leaving_.end());
 }
 
 } // namespace line

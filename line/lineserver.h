@@ -76,11 +76,13 @@ class LineServer : public QObject {
     QString error_;
     QLocalServer* server_ = nullptr;
     std::vector<ServerClient*> clients_;
+    std::vector<ServerClient*> leaving_; // disconnected, deleted later
     ClientId nextId_ = 1;
 
     void listen();
     void accept();
     void remove(ServerClient* client);
+    void forget(ServerClient* client);
 };
 
 } // namespace line
