@@ -42,7 +42,6 @@ TEST(SocketRequests, ARecordingLetsTheMonitorsTicksRunBetweenItsSteps) {
     ASSERT_TRUE(waitUntilServing(sim));
     sim.withController(
         [](ctrlsim::Controller& c) { ctrlsim::Layout::load(DEMO_DIR "/ctrlsim.layout").apply(c); });
-    sim.setLineBaud(115200);
     const QString device = QString::fromStdString(sim.path());
     line::LineEngine engine(device.toLocal8Bit(), 115200);
     ASSERT_GE(engine.openResult(), 1);
@@ -98,9 +97,8 @@ TEST(SocketRequests, ARecordingLetsTheMonitorsTicksRunBetweenItsSteps) {
     const QJsonObject o = QJsonDocument::fromJson(reply).object();
     EXPECT_EQ(o["ok"], true) << reply.toStdString();
     EXPECT_EQ(o["samples"], 200);
-    // The ticks went on while the recording waited for its samples: all but
-    // those of the read-out itself (1800 bytes, about 0.35 s on this line).
-    EXPECT_GE(ticks, (took - 500) / 20 / 2) << "ticks " << ticks << " in " << took << " ms";
+    // The ticks went on while the recording waited for its samples.
+    EXPECT_GE(ticks, (took - 200) / 20 / 2) << "ticks " << ticks << " in " << took << " ms";
     EXPECT_GE(took, 400);
 }
 
