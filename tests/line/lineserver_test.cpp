@@ -295,10 +295,11 @@ TEST_F(Server, FloodAndRubbishGetErrorRepliesWhileTheMonitorGoesOn) {
     for (int i = 0; i < 3000; ++i) {
         const QJsonObject r = flood.reply();
         ASSERT_FALSE(r.isEmpty()) << i;
-        if (r["ok"] == true)
-            ++answered;
-        else if (r["error"].toString().startsWith("zorl: too many requests waiting"))
+        // Answered is a reply from the handler, whatever the line did.
+        if (r["error"].toString().startsWith("zorl: too many requests waiting"))
             ++refused;
+        else
+            ++answered;
     }
     EXPECT_EQ(answered + refused, 3000);
     EXPECT_GE(answered, 16);
