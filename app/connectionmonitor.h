@@ -1,9 +1,15 @@
 #pragma once
 
+#include "common/shell.h"
+
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <list>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -11,11 +17,20 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class StatusBar;
+namespace line {
+class LineEngine;
+}
 
 // The main window's control of the serial port and the controller behind it:
 // "Open sio"/"Close sio", the connect phase (Timer1), the poll phase (Timer2)
 // and the activity bar (Timer3). It keeps the connection state the other
 // windows read.
+//
+// The open port belongs to a line engine, whose thread makes every library
+// call; the phases, the windows and local clients ask it for transactions,
+// and their results come back here on the UI thread. A phase's tick is one
+// transaction: while it is on the line, the next tick is skipped, as a
+// blocking call would have made it wait.
 class ConnectionMonitor : public QObject {
     Q_OBJECT
   public:
@@ -39,7 +54,8 @@ class ConnectionMonitor : public QObject {
         virtual void fillAddressList(int count) = 0;
         virtual void buildCatalog(int count) = 0;
         virtual void resolveWindows() = 0;
-        virtual void readWindows() = 0;
+        // The windows' reads of a poll tick, in the order they run.
+        virtual std::vector<LineWork> windowReads() = 0;
         // Reading has stopped: the windows' values are no longer current.
         virtual void markWindowsUnread() = 0;
         virtual void disableAddressOrder() = 0;
@@ -48,12 +64,28 @@ class ConnectionMonitor : public QObject {
     };
 
     ConnectionMonitor(const Controls& controls, Host& host, QObject* parent);
+    ~ConnectionMonitor() override;
 
     int32_t portHandle() const { return handle_; }
     bool portOpen() const { return portOpen_; }
     bool connectPending() const { return connectPending_; }
     uint16_t plugCode() const { return plugCode_; }
     const std::array<uint16_t, 256>& addressTable() const { return table_; }
+
+    // The engine of the open port; none while no port is open.
+    line::LineEngine* engine() const { return engine_.get(); }
+    // Runs work on the line in its turn; without an open port, at once with
+    // the port handle, which then fails every call. Work that "Close sio"
+    // drops before it ran is run so, too: its receiver always hears back.
+    void submit(QObject* receiver, LineWork work);
+    // Nothing waits or runs on the line, and no phase waits for its result.
+    bool lineIdle() const;
+    // A phase's tick is on the line, or its result is being shown.
+    bool phaseOnLine() const { return onLine_; }
+    // Ticks of Timer1 and Timer2 skipped while a phase was on the line.
+    std::uint64_t skippedTicks() const { return skipped_; }
+    // Closes the port, if open, at program exit.
+    void closeLine();
 
     QTimer* timer1() const { return timer1_; }
     QTimer* timer2() const { return timer2_; }
@@ -62,6 +94,10 @@ class ConnectionMonitor : public QObject {
     // The port name and baud rate "Open sio" would use now.
     QString portName() const;
     int baudRate() const;
+
+  signals:
+    void lineOpened();
+    void lineClosed();
 
   public slots:
     void Button1Click(); // "Open sio"
@@ -73,14 +109,22 @@ class ConnectionMonitor : public QObject {
     void Timer3Timer();  // activity bar
 
   private:
+    struct ConnectResult;
+    struct PollResult;
+    struct Pending {
+        QPointer<QObject> receiver;
+        LineWork work;
+        std::atomic<bool> started{false};
+    };
+
     void showState(bool ok);
     void connectPhase();
+    void connectDone(const ConnectResult& r, bool reopened);
     void pollPhase();
-    // After a failed step: when the device has gone rather than gone silent,
-    // closes the port so that it can be opened again by its name.
-    void closeIfGone();
-    // Opens the port that "Open sio" opened, once more; true when it is back.
-    bool reopen();
+    void pollDone(PollResult& r);
+    // A phase's transaction; done runs on the UI thread, unless the port
+    // was closed meanwhile.
+    void phase(LineWork work);
 
     Controls c_;
     Host& host_;
@@ -96,7 +140,12 @@ class ConnectionMonitor : public QObject {
     QByteArray port_;
     int baud_ = 0;
     bool lineGone_ = false;
-    // A tick that shows an error box must not be re-entered by the next
-    // tick while the box waits for the user.
-    bool inTick_ = false;
+    // A phase is on the line, or its result is being shown (an error box
+    // may wait for the user): the next tick is skipped.
+    bool onLine_ = false;
+    std::uint64_t skipped_ = 0;
+    // Counts opens and closes, so that a result from before one is let go.
+    std::uint64_t generation_ = 0;
+    std::unique_ptr<line::LineEngine> engine_;
+    std::list<std::shared_ptr<Pending>> pending_;
 };

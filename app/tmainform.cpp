@@ -188,7 +188,7 @@ void Tmainform::closeEvent(QCloseEvent* event) {
 
 void Tmainform::FormClose() {
     guarded([this] { project_.saveIfModified(); });
-    kestro_close(monitor_->portHandle());
+    monitor_->closeLine();
 }
 
 void Tmainform::Beenden1Click() {
@@ -495,6 +495,10 @@ int32_t Tmainform::portHandle() const {
     return monitor_->portHandle();
 }
 
+void Tmainform::lineRun(QObject* receiver, LineWork work) {
+    monitor_->submit(receiver, std::move(work));
+}
+
 bool Tmainform::portOpen() const {
     return monitor_->portOpen();
 }
@@ -584,15 +588,16 @@ void Tmainform::resolveWindows() {
         window->resolve();
 }
 
-void Tmainform::readWindows() {
+std::vector<LineWork> Tmainform::windowReads() {
     // The trend windows sample after the value windows, whatever their order.
+    std::vector<LineWork> reads;
     const QList<WorkingWindow*> windows = registry_->windows();
-    for (WorkingWindow* window : windows)
-        if (window->kind() != WindowKind::Trend)
-            window->readValues();
-    for (WorkingWindow* window : windows)
-        if (window->kind() == WindowKind::Trend)
-            window->readValues();
+    for (bool trend : {false, true})
+        for (WorkingWindow* window : windows)
+            if ((window->kind() == WindowKind::Trend) == trend)
+                if (LineWork work = window->readWork())
+                    reads.push_back(std::move(work));
+    return reads;
 }
 
 void Tmainform::markWindowsUnread() {

@@ -54,6 +54,7 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
 
     // Shell
     int32_t portHandle() const override;
+    void lineRun(QObject* receiver, LineWork work) override;
     bool portOpen() const override;
     uint16_t plugCode() const override;
     const std::array<uint16_t, 256>& addressTable() const override;
@@ -120,7 +121,7 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
     void fillAddressList(int count) override;
     void buildCatalog(int count) override;
     void resolveWindows() override;
-    void readWindows() override;
+    std::vector<LineWork> windowReads() override;
     void markWindowsUnread() override;
     void disableAddressOrder() override;
     void focusWorkingWindow() override;

@@ -82,12 +82,16 @@ class ProbeReceiver : public QObject {
   public:
     std::atomic<bool> measuring{false};
     std::vector<double> delaysMs;
+    // Called at every probe: where the end of a tick on the line is noticed.
+    std::function<void()> onProbe;
     bool event(QEvent* e) override {
         if (e->type() != ProbeEvent::type())
             return QObject::event(e);
         auto* probe = static_cast<ProbeEvent*>(e);
         if (probe->counted)
             delaysMs.push_back((wallUs() - probe->posted) / 1000);
+        if (onProbe)
+            onProbe();
         return true;
     }
     // Stops counting and ends the event loop once the probes already posted
@@ -264,11 +268,15 @@ Figures displayWindows(int ticks, int lineBaud, std::chrono::milliseconds latenc
     Figures f;
     ProbeReceiver receiver;
     TickMeter meter;
+    ConnectionMonitor& monitor = program.main().monitor();
     int round = 0;
-    // A tick that comes before the loop has ended is not measured.
+    // A tick runs from its timer event to its results shown; the UI thread's
+    // CPU time in between is all it spent on the tick, repaints included.
+    bool onTick = false;
+    double c0 = 0, w0 = 0;
     meter.before = [&] {
-        if (f.ticks >= ticks)
-            return;
+        if (f.ticks >= ticks || monitor.phaseOnLine())
+            return; // this one will be skipped
         ++round;
         program.sim.withController([&](ctrlsim::Controller& c) {
             for (int w = 0; w < kWindows; ++w)
@@ -279,14 +287,21 @@ Figures displayWindows(int ticks, int lineBaud, std::chrono::milliseconds latenc
         receiver.measuring = true;
     };
     meter.after = [&](const TickMeter::Tick& t) {
-        if (f.ticks >= ticks)
+        if (onTick || f.ticks >= ticks || !monitor.phaseOnLine())
             return;
-        f.tickCpuUs.push_back(t.cpuUs);
-        f.tickWallUs.push_back(t.wallUs);
+        onTick = true;
+        c0 = threadCpuUs() - t.cpuUs;
+        w0 = wallUs() - t.wallUs;
+    };
+    receiver.onProbe = [&] {
+        if (!onTick || monitor.phaseOnLine())
+            return;
+        onTick = false;
+        f.tickCpuUs.push_back(threadCpuUs() - c0);
+        f.tickWallUs.push_back(wallUs() - w0);
         if (++f.ticks >= ticks)
             receiver.finish();
     };
-    ConnectionMonitor& monitor = program.main().monitor();
     monitor.timer2()->installEventFilter(&meter);
     program.probeWhileConnected(receiver, f.delaysMs);
     return f;
@@ -315,9 +330,17 @@ Figures readOut(int readOuts) {
     Figures f;
     ProbeReceiver receiver;
     bool started = false;
+    // A read-out runs from "Start" to its samples plotted.
+    bool inReadOut = false;
+    double c0 = 0, w0 = 0;
     const auto start = [&] {
         receiver.measuring = true;
-        QTimer::singleShot(0, graphic, &Tgrafikform::startclick);
+        QTimer::singleShot(0, graphic, [&] {
+            c0 = threadCpuUs();
+            w0 = wallUs();
+            graphic->startclick();
+            inReadOut = true;
+        });
     };
     TickMeter poll;
     poll.after = [&](const TickMeter::Tick&) {
@@ -326,14 +349,12 @@ Figures readOut(int readOuts) {
             start();
         }
     };
-    TickMeter recording;
-    bool wasRunning = false;
-    recording.before = [&] { wasRunning = graphic->recording().running(); };
-    recording.after = [&](const TickMeter::Tick& t) {
-        if (!wasRunning || graphic->recording().running() || f.ticks >= readOuts)
-            return; // a ready poll
-        f.tickCpuUs.push_back(t.cpuUs);
-        f.tickWallUs.push_back(t.wallUs);
+    receiver.onProbe = [&] {
+        if (!inReadOut || graphic->recording().running() || f.ticks >= readOuts)
+            return;
+        inReadOut = false;
+        f.tickCpuUs.push_back(threadCpuUs() - c0);
+        f.tickWallUs.push_back(wallUs() - w0);
         if (++f.ticks >= readOuts) {
             receiver.finish();
             return;
@@ -341,7 +362,6 @@ Figures readOut(int readOuts) {
         start();
     };
     program.main().monitor().timer2()->installEventFilter(&poll);
-    graphic->timer1()->installEventFilter(&recording);
     program.probeWhileConnected(receiver, f.delaysMs);
     return f;
 }
@@ -376,7 +396,7 @@ int main(int argc, char** argv) {
     report("(b) 10 x 100 rows, 115200 baud, adapter 2 ms",
            displayWindows(ticks, 115200, std::chrono::milliseconds(2)));
     report("(c) recording read-out, 9600 baud", readOut(ticks));
-    std::printf("tick ms: median wall time of a tick (poll tick; read-out tick in (c)); cpu ms: "
-                "the UI thread's own CPU time in it\n");
+    std::printf("tick ms: median wall time of a tick, from its timer to its results shown (in "
+                "(c) from Start to the plot); cpu ms: the UI thread's CPU time in it\n");
     return 0;
 }

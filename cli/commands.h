@@ -3,11 +3,16 @@
 #include "cli/filename.h"
 #include "cli/tool.h"
 #include "graphs/graphfile.h"
+#include "graphs/graphrecording.h"
+#include "graphs/measure.h"
 
 #include <QCommandLineParser>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,6 +37,7 @@ Command onCommand();
 Command offCommand();
 Command measureCommand();
 Command serveCommand();
+Command stepCommand();
 
 // --as and --norm of read, write, watch and log.
 void addRepresentationOptions(QCommandLineParser& parser);
@@ -53,6 +59,21 @@ struct RecordRequest {
 };
 // Returns the file's description as --json prints it.
 QJsonObject record(Session& session, const RecordRequest& request);
+// The parts of a run, for a stimulus between arming and waiting: arming
+// resolves the channels, reads the plug code and sends the trigger settings
+// and the channel addresses; collecting waits up to request.timeout seconds
+// from its call (failing with timeoutMessage) and reads the samples out.
+struct ArmedRecording {
+    GraphFile::GraphData data; // settings and plug code; the samples once collected
+    GraphRecording run;
+    // Through a monitor's socket: the folder of the file it writes the samples to.
+    std::shared_ptr<QTemporaryDir> through;
+};
+ArmedRecording armRecording(Session& session, const RecordRequest& request);
+void collectRecording(Session& session, ArmedRecording& armed, const RecordRequest& request,
+                      const QString& timeoutMessage);
+// One to three channel names separated by commas, as option takes them.
+QStringList recordChannels(const QString& channels, const QString& option);
 RecordRequest recordRequest(const QString& channels, const QString& trigger, int timeBase,
                             const QString& level, const QString& mode, const QString& edge,
                             double timeout, const FileName& out);
@@ -76,5 +97,45 @@ struct MeasureRequest {
     std::optional<double> to;
 };
 QJsonObject measure(const MeasureRequest& request);
+// The figures of a channel of a recording in memory; request.file is not read.
+struct Measured {
+    QString name;
+    int channel = 1;
+    double from = 0;
+    double to = 0;
+    Measure::Figures figures;
+};
+Measured measureData(const GraphFile::GraphData& data, const MeasureRequest& request);
+// As measure --json prints it: the figures, null where empty, and "step".
+QJsonObject toJson(const Measured& m);
+
+// The step test: a new value written while the recorder waits for it.
+struct StepRequest {
+    QString var;
+    QString value; // in the notation of write, '.' decimals
+    ValueType rep;
+    QStringList channels;
+    QString trigger;              // empty: var
+    std::optional<int32_t> level; // default: midway between the old and new word
+    std::optional<bool> falling;  // default: the direction of the step
+    int timeBase = 1;
+    double timeout = 5.0; // seconds from the write
+    bool back = false;
+    std::optional<FileName> out;
+    bool progress = false;
+};
+// Checks the options as given (empty level or edge: the defaults).
+StepRequest stepRequest(const QString& var, const QString& value, const ValueType& rep,
+                        const QString& channels, const QString& trigger, const QString& level,
+                        const QString& edge, int timeBase, double timeout, bool back,
+                        const std::optional<FileName>& out);
+struct StepResult {
+    Reading before; // the value before the write
+    GraphFile::GraphData data;
+    std::vector<Measured> figures; // one per channel recorded
+};
+StepResult step(Session& session, const StepRequest& request);
+// As step --json prints it: one object per channel.
+QJsonArray toJson(const StepResult& result);
 
 } // namespace Cli

@@ -10,8 +10,9 @@ using namespace Cli;
 namespace {
 
 std::vector<Command> allCommands() {
-    return {infoCommand(),   readCommand(), writeCommand(), watchCommand(),   logCommand(),
-            recordCommand(), onCommand(),   offCommand(),   measureCommand(), serveCommand()};
+    return {infoCommand(), readCommand(),    writeCommand(), watchCommand(),
+            logCommand(),  recordCommand(),  stepCommand(),  onCommand(),
+            offCommand(),  measureCommand(), serveCommand()};
 }
 
 void print(const QString& text) {
@@ -38,6 +39,7 @@ QString brief(const QString& name) {
         {"watch", "read variables once per interval"},
         {"log", "log variables to a CSV file"},
         {"record", "record three channels after a trigger"},
+        {"step", "write a new value and record the response"},
         {"on", "switch the controller on"},
         {"off", "switch the controller off"},
         {"measure", "figures of a graph data file's channel"},

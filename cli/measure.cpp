@@ -18,15 +18,9 @@ const char* const figureKeys[Measure::FigureCount] = {
 
 } // namespace
 
-QJsonObject measure(const MeasureRequest& request) {
+Measured measureData(const GraphFile::GraphData& data, const MeasureRequest& request) {
     if (request.channel < 1 || request.channel > 3)
         usage(QStringLiteral("--channel takes 1, 2 or 3"));
-    GraphFile::GraphData data;
-    try {
-        data = GraphFile::loadData(request.file.local, request.file.shown);
-    } catch (const ZorlError& e) {
-        usage(e.text());
-    }
     const auto c = static_cast<size_t>(request.channel - 1);
     GraphSettings conversions = data.settings;
     if (!request.letter.isEmpty()) {
@@ -47,17 +41,37 @@ QJsonObject measure(const MeasureRequest& request) {
     int b = request.to ? Measure::snap(x, *request.to) : static_cast<int>(x.size()) - 1;
     if (a > b)
         std::swap(a, b);
-    const Measure::Figures figures = Measure::compute(x, y, a, b);
+    Measured m;
+    m.name = curve.name;
+    m.channel = request.channel;
+    m.from = x[static_cast<size_t>(a)];
+    m.to = x[static_cast<size_t>(b)];
+    m.figures = Measure::compute(x, y, a, b);
+    return m;
+}
+
+QJsonObject toJson(const Measured& m) {
     QJsonObject o;
-    o["name"] = curve.name;
-    o["channel"] = request.channel;
-    o["from"] = x[static_cast<size_t>(a)];
-    o["to"] = x[static_cast<size_t>(b)];
+    o["name"] = m.name;
+    o["channel"] = m.channel;
+    o["from"] = m.from;
+    o["to"] = m.to;
     for (int f = 0; f < Measure::FigureCount; ++f)
-        o[figureKeys[f]] = figures[static_cast<size_t>(f)]
-                               ? QJsonValue(*figures[static_cast<size_t>(f)])
+        o[figureKeys[f]] = m.figures[static_cast<size_t>(f)]
+                               ? QJsonValue(*m.figures[static_cast<size_t>(f)])
                                : QJsonValue();
+    o["step"] = !m.figures.noStep;
     return o;
+}
+
+QJsonObject measure(const MeasureRequest& request) {
+    GraphFile::GraphData data;
+    try {
+        data = GraphFile::loadData(request.file.local, request.file.shown);
+    } catch (const ZorlError& e) {
+        usage(e.text());
+    }
+    return toJson(measureData(data, request));
 }
 
 namespace {
@@ -76,16 +90,20 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
         request.from = numberOption(parser, "from", 0);
     if (parser.isSet("to"))
         request.to = numberOption(parser, "to", 0);
-    const QJsonObject o = measure(request);
+    GraphFile::GraphData data;
+    try {
+        data = GraphFile::loadData(request.file.local, request.file.shown);
+    } catch (const ZorlError& e) {
+        usage(e.text());
+    }
+    const Measured m = measureData(data, request);
     if (globals.json) {
-        printJson(o);
+        printJson(toJson(m));
         return Success;
     }
     const QStringList& names = Measure::figureNames();
-    for (int f = 0; f < Measure::FigureCount; ++f) {
-        const QJsonValue v = o[figureKeys[f]];
-        printLine(names[f] + '\t' + (v.isNull() ? QString() : Measure::format(v.toDouble(), u'.')));
-    }
+    for (int f = 0; f < Measure::FigureCount; ++f)
+        printLine(names[f] + '\t' + Measure::cellText(m.figures, f, u'.'));
     return Success;
 }
 

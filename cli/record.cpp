@@ -16,13 +16,18 @@
 
 namespace Cli {
 
+QStringList recordChannels(const QString& channels, const QString& option) {
+    const QStringList list = channels.split(u',');
+    if (channels.isEmpty() || list.size() > 3)
+        usage(option + " takes one to three variables separated by commas");
+    return list;
+}
+
 RecordRequest recordRequest(const QString& channels, const QString& trigger, int timeBase,
                             const QString& level, const QString& mode, const QString& edge,
                             double timeout, const FileName& out) {
     RecordRequest r;
-    r.channels = channels.split(u',');
-    if (channels.isEmpty() || r.channels.size() > 3)
-        usage("--channels takes one to three variables separated by commas");
+    r.channels = recordChannels(channels, QStringLiteral("--channels"));
     if (trigger.isEmpty())
         usage("record needs --trigger VAR");
     r.trigger = trigger;
@@ -52,32 +57,40 @@ RecordRequest recordRequest(const QString& channels, const QString& trigger, int
 
 namespace {
 
-// The monitor that serves the port records for us, in transactions of its
-// own between its ticks.
-QJsonObject recordThrough(Attachment& monitor, const RecordRequest& request) {
+QJsonArray channelList(const RecordRequest& request) {
     QJsonArray channels;
     for (const QString& c : request.channels)
         channels.append(c.trimmed());
-    QJsonObject sent{{"op", "record"},
-                     {"channels", channels},
-                     {"trigger", request.trigger},
-                     {"timebase", request.timeBase},
-                     {"level", request.level},
-                     {"mode", request.manual ? "manual" : "auto"},
-                     {"edge", request.falling ? "falling" : "rising"},
-                     {"timeout", request.timeout},
-                     {"out", QDir::current().absoluteFilePath(request.out.shown)}};
-    QJsonObject reply = monitor.request(sent);
+    return channels;
+}
+
+// The fields of a recording as the requests of a monitor's socket take them.
+QJsonObject recordFields(const RecordRequest& request, const QString& op, const QString& out) {
+    return {{"op", op},
+            {"channels", channelList(request)},
+            {"trigger", request.trigger},
+            {"timebase", request.timeBase},
+            {"level", request.level},
+            {"mode", request.manual ? "manual" : "auto"},
+            {"edge", request.falling ? "falling" : "rising"},
+            {"timeout", request.timeout},
+            {"out", out}};
+}
+
+// The monitor that serves the port records for us, in transactions of its
+// own between its ticks.
+QJsonObject recordThrough(Attachment& monitor, const RecordRequest& request) {
+    QJsonObject reply = monitor.request(
+        recordFields(request, "record", QDir::current().absoluteFilePath(request.out.shown)));
     reply["out"] = request.out.shown;
     return reply;
 }
 
 } // namespace
 
-QJsonObject record(Session& session, const RecordRequest& request) {
-    if (Attachment* monitor = session.attachment())
-        return recordThrough(*monitor, request);
-    GraphSettings settings;
+ArmedRecording armRecording(Session& session, const RecordRequest& request) {
+    ArmedRecording armed;
+    GraphSettings& settings = armed.data.settings;
     for (int c = 0; c < request.channels.size(); ++c) {
         const Variable v = session.resolveChannel(request.channels[c].trimmed());
         settings.zuord.varname[static_cast<size_t>(c)] = v.name;
@@ -91,23 +104,43 @@ QJsonObject record(Session& session, const RecordRequest& request) {
     settings.triggerFlags =
         static_cast<uint16_t>((request.manual ? GraphSettings::kManualMode : 0) |
                               (request.falling ? GraphSettings::kFallingEdge : 0));
-    const uint16_t plugCode = session.plugCode();
-
-    // As the graphic window's 10 ms timer drives the run.
-    GraphRecording run;
-    SampleBuffer samples;
+    armed.data.plugCode = session.plugCode();
+    if (Attachment* monitor = session.attachment()) {
+        // The monitor arms and collects; its file brings the samples back.
+        armed.through = std::make_shared<QTemporaryDir>();
+        if (!armed.through->isValid())
+            lineFailed(QStringLiteral("no temporary folder for the recording"));
+        monitor->request(recordFields(request, "arm", armed.through->filePath("armed.gda")));
+        return armed;
+    }
     // Each step is a transaction of its own, so that a monitor serving the
     // port goes on polling between them.
     session.transact([&](int32_t handle) {
-        run.start(handle, settings);
+        armed.run.start(handle, settings);
         return 0;
     });
+    return armed;
+}
+
+void collectRecording(Session& session, ArmedRecording& armed, const RecordRequest& request,
+                      const QString& timeoutMessage) {
+    if (Attachment* monitor = session.attachment()) {
+        const QString file = armed.through->filePath("armed.gda");
+        monitor->request({{"op", "wait"}, {"timeout", request.timeout}});
+        try {
+            armed.data = GraphFile::loadData(file);
+        } catch (const ZorlError& e) {
+            lineFailed(e.text());
+        }
+        return;
+    }
+    // As the graphic window's 10 ms timer drives the run.
     QElapsedTimer clock;
     clock.start();
     GraphRecording::Tick tick = GraphRecording::Tick::Waiting;
     while (true) {
         session.transact([&](int32_t handle) {
-            tick = run.tick(handle, samples);
+            tick = armed.run.tick(handle, armed.data.samples);
             return 0;
         });
         if (tick == GraphRecording::Tick::Plot || tick == GraphRecording::Tick::GaveUp)
@@ -117,8 +150,7 @@ QJsonObject record(Session& session, const RecordRequest& request) {
         if (clock.elapsed() > request.timeout * 1000.0) {
             if (request.progress)
                 std::fputc('\n', stderr);
-            lineFailed(session.globals().port + ": no ready byte within " +
-                       QString::number(request.timeout) + " s");
+            lineFailed(timeoutMessage);
         }
         if (request.progress && tick == GraphRecording::Tick::Waiting)
             std::fprintf(stderr, "\rwaiting for the ready byte: %s s",
@@ -129,19 +161,20 @@ QJsonObject record(Session& session, const RecordRequest& request) {
         std::fputc('\n', stderr);
     if (tick == GraphRecording::Tick::GaveUp)
         session.failed(QStringLiteral("reading the recording out"));
+}
 
-    GraphFile::GraphData data;
-    data.plugCode = plugCode;
-    data.settings = settings;
-    data.samples = samples;
+QJsonObject record(Session& session, const RecordRequest& request) {
+    if (Attachment* monitor = session.attachment())
+        return recordThrough(*monitor, request);
+    ArmedRecording armed = armRecording(session, request);
+    collectRecording(session, armed, request,
+                     session.globals().port + ": no ready byte within " +
+                         QString::number(request.timeout) + " s");
     // The CSV export has only the channels asked for; a .gda has all three.
-    saveRecording(data, request.out, static_cast<int>(request.channels.size()));
-    QJsonArray channels;
-    for (const QString& c : request.channels)
-        channels.append(c.trimmed());
+    saveRecording(armed.data, request.out, static_cast<int>(request.channels.size()));
     return {{"out", request.out.shown},
-            {"channels", channels},
-            {"trigger", trigger.name},
+            {"channels", channelList(request)},
+            {"trigger", armed.data.settings.zuord.varname[3]},
             {"samples", SampleBuffer::kPlotted}};
 }
 

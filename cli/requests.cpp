@@ -46,7 +46,22 @@ std::optional<double> optionalNumber(const QJsonObject& request, const char* key
     return n;
 }
 
+// A list of names, or one text of names separated by commas.
+QString names(const QJsonValue& v) {
+    if (!v.isArray())
+        return v.toString();
+    QStringList list;
+    for (const QJsonValue& c : v.toArray())
+        list << c.toString();
+    return list.join(u',');
+}
+
 } // namespace
+
+struct Requests::Armed {
+    RecordRequest request;
+    ArmedRecording recording;
+};
 
 Requests::Requests(const Globals& globals) : globals_(globals) {}
 
@@ -128,25 +143,52 @@ QJsonObject Requests::handle(const QJsonObject& request) {
         session().setOn(op == "on");
         return {{"on", op == "on"}};
     }
-    if (op == "record") {
-        QString channels;
-        if (request["channels"].isArray()) {
-            QStringList names;
-            for (const QJsonValue& c : request["channels"].toArray())
-                names << c.toString();
-            channels = names.join(u',');
-        } else {
-            channels = request["channels"].toString();
-        }
+    if (op == "record" || op == "arm") {
         const int timeBase = request["timebase"].isUndefined() ? 1 : request["timebase"].toInt(0);
         const RecordRequest r = recordRequest(
-            channels, request["trigger"].toString(), timeBase,
+            names(request["channels"]), request["trigger"].toString(), timeBase,
             request["level"].isUndefined() ? QStringLiteral("0") : text(request["level"]),
             request["mode"].toString(QStringLiteral("auto")),
             request["edge"].toString(QStringLiteral("rising")),
             optionalNumber(request, "timeout").value_or(10.0),
             FileName::of(request["out"].toString()));
-        return record(session(), r);
+        if (op == "record")
+            return record(session(), r);
+        // Armed; the script writes its stimulus, then waits.
+        armed_.reset();
+        armed_ = std::make_unique<Armed>(Armed{r, armRecording(session(), r)});
+        return {{"armed", true}};
+    }
+    if (op == "wait") {
+        if (!armed_)
+            usage(QStringLiteral("wait needs an armed recording (arm first)"));
+        // The recording is done with whatever comes of the wait.
+        const std::unique_ptr<Armed> armed = std::move(armed_);
+        RecordRequest& r = armed->request;
+        if (const auto timeout = optionalNumber(request, "timeout"))
+            r.timeout = *timeout;
+        if (!(r.timeout > 0))
+            usage(QStringLiteral("timeout takes a positive number of seconds"));
+        collectRecording(session(), armed->recording, r,
+                         QStringLiteral("no trigger within %1 s").arg(r.timeout));
+        saveRecording(armed->recording.data, r.out, static_cast<int>(r.channels.size()));
+        return {{"out", r.out.shown}};
+    }
+    if (op == "step") {
+        const auto rep =
+            valueType(request["as"].toString(QStringLiteral("D")), text(request["norm"]));
+        if (request["value"].isUndefined())
+            usage(QStringLiteral("step needs a value"));
+        const QString out = request["out"].toString();
+        const StepRequest r = stepRequest(
+            request["var"].toString(), valueText(request["value"], rep.letter), rep,
+            names(request["record"]), request["trigger"].toString(), text(request["level"]),
+            request["edge"].toString(),
+            request["timebase"].isUndefined() ? 1 : request["timebase"].toInt(0),
+            optionalNumber(request, "timeout").value_or(5.0), request["back"].toBool(false),
+            out.isEmpty() ? std::nullopt : std::optional<FileName>(FileName::of(out)));
+        const StepResult result = step(session(), r);
+        return {{"out", out}, {"figures", toJson(result)}};
     }
     usage("unknown op '" + op + "'");
 }

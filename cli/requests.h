@@ -29,6 +29,8 @@ class Requests {
     Globals globals_;
     line::ClientLine* line_ = nullptr;
     std::unique_ptr<Session> session_;
+    struct Armed; // a recording armed, waiting for "wait"
+    std::unique_ptr<Armed> armed_;
 
     QJsonObject handle(const QJsonObject& request);
     Session& session();

@@ -35,7 +35,8 @@ Command serveCommand() {
     return {"serve",
             "Answers JSON requests, one per line on stdin, with one JSON reply per line on "
             "stdout, keeping the port open between them. Ops: version, info, read, write, on, "
-            "off, record, measure, load (a graph data file as JSON), export (a graph data file "
+            "off, record, step, arm and wait (a recording around a stimulus of the script's "
+            "own), measure, load (a graph data file as JSON), export (a graph data file "
             "to .gda or .csv), resolve (a name's address and scaling); the fields are the "
             "options of the commands, and \"project\" names the project folder for names from "
             "then on. A failed request gets \"ok\": false, the message and the exit code. A "

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QRegularExpression>
 #include <array>
 #include <cerrno>
@@ -545,7 +546,8 @@ Reading Session::read(const Variable& v, const ValueType& rep) {
     return reading(v, rep, raw);
 }
 
-Reading Session::write(const Variable& v, const QString& value, const ValueType& rep) {
+::Representation::SendValue sendValue(const Variable& v, const QString& value,
+                                      const ValueType& rep) {
     const QString scaling = scalingFor(v, rep);
     if (rep.letter == "N") {
         const auto s = ::Representation::parseFraction(scaling);
@@ -570,31 +572,39 @@ Reading Session::write(const Variable& v, const QString& value, const ValueType&
     case ::Representation::SendCheck::Ok:
         break;
     }
-    const auto send = ::Representation::sendValue(rep.letter, typed, scaling);
+    return *::Representation::sendValue(rep.letter, typed, scaling);
+}
+
+void Session::send(const Variable& v, const ::Representation::SendValue& value) {
     if (attachment_) {
-        // The word as it goes on the wire (a negative one as D), or the float's
-        // text, so that the monitor's session sends exactly what we would.
+        // The word as it goes on the wire (a negative one as D), or the float
+        // in plain digits that read back exactly, so that the monitor's
+        // session sends exactly what we would.
         QJsonObject request{{"op", "write"}, {"var", "$" + hex4(v.address)}};
-        if (std::holds_alternative<float>(*send)) {
+        if (std::holds_alternative<float>(value)) {
             request["as"] = "G";
-            request["value"] = value;
+            request["value"] = QString::number(static_cast<double>(std::get<float>(value)), 'f',
+                                               QLocale::FloatingPointShortest);
         } else {
-            const int32_t word = std::get<int32_t>(*send);
+            const int32_t word = std::get<int32_t>(value);
             request["as"] = word < 0 ? "D" : "U";
             request["value"] = word;
         }
-        const QJsonObject reply = attachment_->request(request);
-        // The monitor's session has read the word back, as we would.
-        return reading(v, rep, reply["raw"].toDouble());
+        attachment_->request(request);
+        return;
     }
     synchronise();
     const int32_t result = transact([&](int32_t h) {
-        return std::holds_alternative<float>(*send)
-                   ? kestro_float_write(h, v.address, std::get<float>(*send))
-                   : kestro_int_write(h, v.address, std::get<int32_t>(*send));
+        return std::holds_alternative<float>(value)
+                   ? kestro_float_write(h, v.address, std::get<float>(value))
+                   : kestro_int_write(h, v.address, std::get<int32_t>(value));
     });
     if (result != KESTRO_OK)
         failed("writing " + describe(v));
+}
+
+Reading Session::write(const Variable& v, const QString& value, const ValueType& rep) {
+    send(v, sendValue(v, value, rep));
     return read(v, rep);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/spezlist.h"
+#include "values/representation.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -88,6 +89,12 @@ struct Reading {
 };
 QJsonObject toJson(const Reading& r);
 
+// The word or float that write sends for value, typed with '.' decimals in
+// the representation rep. Refuses (a usage error) text that the send
+// conversion would not send exactly as it is.
+::Representation::SendValue sendValue(const Variable& v, const QString& value,
+                                      const ValueType& rep);
+
 // Refuses, before anything is read, a representation the variable cannot be
 // read in ("N" without a scaling value).
 void checkReadable(const Variable& v, const ValueType& rep);
@@ -132,6 +139,8 @@ class Session {
     Reading read(const Variable& v, const ValueType& rep);
     // Refuses text that the send conversion would not send as it is.
     Reading write(const Variable& v, const QString& value, const ValueType& rep);
+    // Sends a value as it stands.
+    void send(const Variable& v, const ::Representation::SendValue& value);
 
     // Marks the line as needing a new synchronisation and throws.
     [[noreturn]] void failed(const QString& what);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keyvaluelist.h"
+#include "linework.h"
 
 #include <QIcon>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 // What the working windows need from the main window. Tmainform implements
@@ -21,6 +23,13 @@ class Shell {
     // The one port handle of the program; 1..65535 is an opened port.
     virtual int32_t portHandle() const = 0;
     virtual bool portOpen() const = 0;
+    // Runs work on the line in its turn, after whatever was asked before; its
+    // result comes back while receiver lives. Without a line of its own, a
+    // shell runs it at once with portHandle().
+    virtual void lineRun(QObject* receiver, LineWork work) {
+        (void)receiver;
+        work(portHandle())();
+    }
     virtual uint16_t plugCode() const = 0;
     // Entry i holds the address the controller reported as entry number i + 1.
     virtual const std::array<uint16_t, 256>& addressTable() const = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/linework.h"
+
 #include <QString>
 
 class QWidget;
@@ -29,9 +31,11 @@ class WorkingWindow {
     // Connect phase: ResolveAddresses (value windows) or ResolveChannels
     // (graphic windows).
     virtual void resolve() = 0;
-    // Poll phase: ReadValues; graphic windows read nothing here, trend
-    // windows sample after the value windows.
-    virtual void readValues() {}
+    // Poll phase: the reads of ReadValues for this tick, run on the line
+    // after the synchronisation; none when the window reads nothing now.
+    // Graphic windows read nothing here, trend windows sample after the
+    // value windows.
+    virtual LineWork readWork() { return {}; }
     // Reading has stopped (the port was closed or the controller is lost):
     // what the window shows was not read by the last tick.
     virtual void markUnread() {}

@@ -4,6 +4,7 @@
 #include "samplebuffer.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 
 // A recording run of a graphic window over the library's recording commands:
@@ -29,8 +30,28 @@ class GraphRecording {
 
     // Sends the trigger settings and the channel addresses (results are not
     // looked at) and starts waiting. A time base of 0 becomes 1.
-    void start(int32_t handle, GraphSettings& settings);
-    Tick tick(int32_t handle, SampleBuffer& samples);
+    void start(int32_t handle, GraphSettings& settings) {
+        begin(settings);
+        send(handle, settings);
+    }
+    Tick tick(int32_t handle, SampleBuffer& samples) {
+        return apply(exchange(handle, state_), samples);
+    }
+
+    // The same in two halves, for a line on a thread of its own: what the
+    // window decides, and what goes over the line.
+    void begin(GraphSettings& settings);
+    static void send(int32_t handle, const GraphSettings& settings);
+
+    // What one tick asked of the controller in the given state.
+    struct Exchange {
+        bool ready = false; // the ready byte came
+        bool readOut = false;
+        int32_t result = 0; // of the read-out
+        std::array<std::array<uint16_t, SampleBuffer::kPlotted>, 3> received{};
+    };
+    static Exchange exchange(int32_t handle, int32_t state);
+    Tick apply(const Exchange& e, SampleBuffer& samples);
     // Stops waiting for the ready byte; the samples stay as they are. False
     // when nothing was waiting (idle, or the samples are being read).
     bool cancel();

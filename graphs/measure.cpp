@@ -9,6 +9,11 @@ namespace {
 
 // Settled means within this share of the step around the final value.
 constexpr double kSettledBand = 0.02;
+// A step must stand out of the noise at the end of the span by this many
+// standard deviations, and be at least this share of its peak-to-peak, so
+// that a wiggle gets no rise time.
+constexpr double kStepOverNoise = 5;
+constexpr double kStepOfPeakToPeak = 0.01;
 
 // The time from times[a] at which the normalised step e first reaches level,
 // interpolated linearly between the sample before and the first one at or
@@ -39,9 +44,16 @@ void computeStep(std::span<const double> times, std::span<const double> y, int a
     const double yf = sum / tail;
     f[Y0] = y0;
     f[Yf] = yf;
+    double squares = 0;
+    for (int i = b - tail + 1; i <= b; ++i)
+        squares += (y[i] - yf) * (y[i] - yf);
+    const double noise = std::sqrt(squares / tail);
     const double step = yf - y0;
-    if (step == 0 || !std::isfinite(step))
+    if (step == 0 || !std::isfinite(step) || std::fabs(step) < kStepOverNoise * noise ||
+        std::fabs(step) < kStepOfPeakToPeak * *f[PeakToPeak]) {
+        f.noStep = true;
         return;
+    }
 
     std::vector<double> e(n);
     for (int k = 0; k < n; ++k)
@@ -64,6 +76,11 @@ void computeStep(std::span<const double> times, std::span<const double> y, int a
 }
 
 } // namespace
+
+bool isStepFigure(int figure) {
+    return figure == RiseTime || figure == OvershootPercent || figure == PeakTime ||
+           figure == SettlingTime;
+}
 
 const QStringList& figureNames() {
     static const QStringList names = {
@@ -122,6 +139,12 @@ QString format(const std::optional<double>& value, QChar decimal) {
     return text;
 }
 
+QString cellText(const Figures& figures, int figure, QChar decimal) {
+    if (figures.noStep && isStepFigure(figure))
+        return QStringLiteral("no step");
+    return format(figures[static_cast<size_t>(figure)], decimal);
+}
+
 QString tableText(const QStringList& curveNames, const std::vector<Figures>& figures) {
     QString text;
     for (const QString& name : curveNames)
@@ -130,7 +153,7 @@ QString tableText(const QStringList& curveNames, const std::vector<Figures>& fig
     for (int row = 0; row < FigureCount; ++row) {
         text += figureNames()[row];
         for (const Figures& f : figures)
-            text += QLatin1Char('\t') + format(f[row], QLatin1Char('.'));
+            text += QLatin1Char('\t') + cellText(f, row, QLatin1Char('.'));
         text += QLatin1Char('\n');
     }
     return text;

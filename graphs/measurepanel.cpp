@@ -159,7 +159,7 @@ void MeasurePanel::refresh(bool redraw) {
     const auto f = figures();
     for (int col = 0; col < static_cast<int>(f.size()); ++col)
         for (int row = 0; row < Measure::FigureCount; ++row) {
-            const QString text = Measure::format(f[col][row], QLatin1Char(','));
+            const QString text = Measure::cellText(f[col], row, QLatin1Char(','));
             if (QTableWidgetItem* item = table_->item(row, col)) {
                 if (item->text() != text)
                     item->setText(text);

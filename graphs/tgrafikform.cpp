@@ -15,6 +15,7 @@
 #include "graphs/measurepanel.h"
 #include "graphs/measuringactions.h"
 #include "graphs/plotconversion.h"
+#include "graphs/steptestdialog.h"
 #include "graphs/tgrafikinitform.h"
 
 #include <QAction>
@@ -238,6 +239,10 @@ void Tgrafikform::buildMeasuring() {
     show->setCheckable(true);
     connect(show, &QAction::toggled, panel_, &QWidget::setVisible);
     MeasuringActions::addEntries(chartMenu_, this, true);
+    // From the event loop, as the settings dialog: the menu may go meanwhile.
+    if (auto* edit = mainMenu1_->findChild<QMenu*>(QStringLiteral("Bearbeiten1")))
+        connect(addEntry(edit, "steptest", QStringLiteral("Step test...")), &QAction::triggered,
+                this, &Tgrafikform::steptestclick, Qt::QueuedConnection);
 }
 
 bool Tgrafikform::eventFilter(QObject* watched, QEvent* event) {
@@ -482,15 +487,39 @@ void Tgrafikform::startclick() {
 }
 
 void Tgrafikform::grafikstartclick() {
-    recording_.start(shell_.portHandle(), settings_);
+    recording_.begin(settings_);
+    shell_.lineRun(this, [settings = settings_](int32_t handle) {
+        GraphRecording::send(handle, settings);
+        return std::function<void()>([] {});
+    });
     starting_ = settings_;
+    tickOnLine_ = false;
     showCaption();
     showStatus();
     timer1_->start();
 }
 
 void Tgrafikform::Timer1event() {
-    const GraphRecording::Tick tick = recording_.tick(shell_.portHandle(), samples_);
+    // A tick still on the line makes this one wait, as a blocking call would.
+    if (tickOnLine_)
+        return;
+    if (!recording_.running()) {
+        timer1_->stop();
+        showCaption();
+        return;
+    }
+    tickOnLine_ = true;
+    shell_.lineRun(this, [state = recording_.state(), this](int32_t handle) {
+        auto e =
+            std::make_shared<GraphRecording::Exchange>(GraphRecording::exchange(handle, state));
+        // The engine delivers this only while the window lives.
+        return std::function<void()>([this, e] { tickDone(*e); });
+    });
+}
+
+void Tgrafikform::tickDone(const GraphRecording::Exchange& e) {
+    tickOnLine_ = false;
+    const GraphRecording::Tick tick = recording_.apply(e, samples_);
     if (!recording_.running())
         timer1_->stop();
     showCaption();
@@ -499,12 +528,25 @@ void Tgrafikform::Timer1event() {
         recordedTime_ = QDateTime::currentDateTime();
         plotgraphic();
     }
+    if (tick == GraphRecording::Tick::Plot || tick == GraphRecording::Tick::GaveUp)
+        emit recordingEnded();
 }
 
 void Tgrafikform::cancelclick() {
-    if (recording_.cancel())
+    const bool cancelled = recording_.cancel();
+    if (cancelled)
         timer1_->stop();
     showCaption();
+    if (cancelled)
+        emit recordingEnded();
+}
+
+void Tgrafikform::steptestclick() {
+    if (!GraphRecording::portUsable(shell_.portOpen(), shell_.portHandle())) {
+        dialogs().message(QStringLiteral("Sio not opened"));
+        return;
+    }
+    StepTestDialog::showFor(this, shell_);
 }
 
 // --- menu entries ----------------------------------------------------------------------

@@ -102,6 +102,12 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     void exportCsvClick();
     void exportPictureClick();
     void resetZoomClick();
+    // Engineering mode: "Step test..." in the "Edit" menu.
+    void steptestclick();
+
+  signals:
+    // A recording has ended: plotted, given up or cancelled.
+    void recordingEnded();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -138,6 +144,8 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     GraphViewOptions options_;
     SampleBuffer samples_;
     GraphRecording recording_;
+    bool tickOnLine_ = false;
+    void tickDone(const GraphRecording::Exchange& e);
     // What the samples were recorded under (names, time base, trigger and
     // addresses): taken at a start, in force once its samples arrive. None
     // while the window shows no recording of its own.

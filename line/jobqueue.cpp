@@ -47,6 +47,7 @@ std::optional<Job> JobQueue::take() {
     Job job = std::move(from.front().job);
     from.pop_front();
     lastWasClient_ = client;
+    ++running_;
     if (client) {
         auto it = clientWaiting_.find(job.client);
         if (--it->second == 0)
@@ -56,10 +57,15 @@ std::optional<Job> JobQueue::take() {
 }
 
 void JobQueue::finished(const Job& job) {
-    if (!job.tick || job.key == 0)
-        return;
     std::lock_guard lock(mutex_);
-    ticking_.erase(job.key);
+    --running_;
+    if (job.tick && job.key != 0)
+        ticking_.erase(job.key);
+}
+
+bool JobQueue::idle() const {
+    std::lock_guard lock(mutex_);
+    return running_ == 0 && monitor_.empty() && clients_.empty();
 }
 
 void JobQueue::removeKey(Key key, std::deque<Entry>& from, std::deque<Job>& dropped) {

@@ -72,6 +72,8 @@ class JobQueue {
 
     std::uint64_t skippedTicks(Key key) const;
     std::size_t waiting(ClientId client) const;
+    // Nothing waits and nothing runs.
+    bool idle() const;
     std::size_t clientBound() const { return clientBound_; }
 
   private:
@@ -90,6 +92,7 @@ class JobQueue {
     std::uint64_t nextSeq_ = 0;
     bool lastWasClient_ = false;
     bool closed_ = false;
+    int running_ = 0;
 
     // Removes the key's entries into dropped; the caller holds the lock.
     void removeKey(Key key, std::deque<Entry>& from, std::deque<Job>& dropped);

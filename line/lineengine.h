@@ -89,6 +89,8 @@ class LineEngine : public QObject {
     void cancel(QObject* receiver);
     std::uint64_t skippedTicks(const QObject* receiver) const;
     std::size_t waiting(ClientId client) const { return runner_->waiting(client); }
+    // Nothing waits and nothing runs; results may still be on their way.
+    bool idle() const { return runner_->idle(); }
 
     // See the threads above. More calls do nothing.
     void close();

@@ -41,6 +41,7 @@ class LineRunner {
     void forget(Key key) { queue_.forget(key); }
     std::uint64_t skippedTicks(Key key) const { return queue_.skippedTicks(key); }
     std::size_t waiting(ClientId client) const { return queue_.waiting(client); }
+    bool idle() const { return queue_.idle(); }
 
     // Drops the waiting jobs, lets a running one finish, closes the port on
     // the thread and joins it. Any thread but the runner's own; more calls

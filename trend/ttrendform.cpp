@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
@@ -464,28 +465,54 @@ double Ttrendform::now() const {
 }
 
 void Ttrendform::readValues() {
+    if (LineWork work = readWork())
+        shell_.lineRun(this, std::move(work));
+}
+
+LineWork Ttrendform::readWork() {
     if (rows_.empty())
-        return;
-    const int n = static_cast<int>(rows_.size());
-    std::vector<double> values(n, kNaN);
-    const int32_t handle = shell_.portHandle();
-    for (int i = 0; i < n; ++i) {
+        return {};
+    struct Read {
+        std::optional<uint16_t> address;
+        QString letter, scaling;
+    };
+    std::vector<Read> reads;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
         const TrendContents::Variable& v = contents_.variables[i];
-        if (!rows_[i].address)
-            continue;
-        if (TrendValue::readsFloat(v.letter)) {
-            float f = 0;
-            if (kestro_float_read(handle, *rows_[i].address, &f) != KESTRO_OK)
-                continue;
-            values[i] = f;
-        } else {
-            int32_t raw = 0;
-            if (kestro_int_read(handle, *rows_[i].address, &raw) != KESTRO_OK)
-                continue;
-            values[i] = TrendValue::ofWord(v.letter, raw, v.scaling).value_or(kNaN);
-        }
+        reads.push_back({rows_[i].address, v.letter, v.scaling});
     }
-    sample(now(), values);
+    return [reads = std::move(reads), clock = clock_,
+            self = QPointer<Ttrendform>(this)](int32_t handle) mutable {
+        std::vector<double> values(reads.size(), kNaN);
+        for (std::size_t i = 0; i < reads.size(); ++i) {
+            const Read& r = reads[i];
+            if (!r.address)
+                continue;
+            if (TrendValue::readsFloat(r.letter)) {
+                float f = 0;
+                if (kestro_float_read(handle, *r.address, &f) == KESTRO_OK)
+                    values[i] = f;
+            } else {
+                int32_t raw = 0;
+                if (kestro_int_read(handle, *r.address, &raw) == KESTRO_OK)
+                    values[i] = TrendValue::ofWord(r.letter, raw, r.scaling).value_or(kNaN);
+            }
+        }
+        // The time of the sample is when it was read, not when it is shown.
+        const double time = clock.nsecsElapsed() / 1e9;
+        return std::function<void()>(
+            [self = std::move(self), time, values = std::move(values), reads = std::move(reads)] {
+                // A list edited meanwhile: these values belong to other rows.
+                if (!self || self->rows_.size() != reads.size())
+                    return;
+                for (std::size_t i = 0; i < reads.size(); ++i)
+                    if (self->rows_[i].address != reads[i].address ||
+                        self->contents_.variables[i].letter != reads[i].letter ||
+                        self->contents_.variables[i].scaling != reads[i].scaling)
+                        return;
+                self->sample(time, values);
+            });
+    };
 }
 
 void Ttrendform::sample(double time, const std::vector<double>& values) {

@@ -54,7 +54,9 @@ class Ttrendform : public QWidget, public WorkingWindow {
     void setLocked(bool locked) override;
     bool locked() const override { return locked_; }
     void resolve() override;
-    void readValues() override;
+    LineWork readWork() override;
+    // One sample of every variable, read on the line.
+    void readValues();
     void markUnread() override;
     void closeAndStore() override { close(); }
 

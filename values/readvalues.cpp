@@ -17,32 +17,49 @@ std::optional<uint16_t> rowAddress(const GridData& grid, int row, const ColumnRo
     return static_cast<uint16_t>(*address);
 }
 
-std::vector<bool> readValues(GridData& grid, const ColumnRoles& roles, const Precision& precision,
-                             ValueAccess& access, const TextWidth& width) {
-    const int valueWidth = grid.colWidth(roles.value);
-    std::vector<bool> read(static_cast<size_t>(std::max(0, grid.rowCount())), false);
+std::vector<RowRead> readRows(const GridData& grid, const ColumnRoles& roles, ValueAccess& access) {
+    std::vector<RowRead> reads;
     for (int row = 1; row < grid.rowCount(); ++row) {
         const auto address = rowAddress(grid, row, roles);
         if (!address)
             continue;
-        const QString letter = grid.cell(roles.type, row);
-        std::optional<QString> text;
-        if (letter == "G") {
-            float value = 0;
-            if (access.readFloat(*address, value))
-                text = Representation::readFloat(value, precision.readFloat);
-        } else {
-            int32_t raw = 0;
-            if (access.readInt(*address, raw))
-                text = Representation::readWord(letter, raw, grid.cell(roles.scaling, row),
-                                                precision.readFraction);
-        }
-        if (text) {
-            grid.setCell(roles.value, row, Representation::padForColumn(*text, valueWidth, width));
-            read[static_cast<size_t>(row)] = true;
-        }
+        RowRead r;
+        r.row = row;
+        r.address = grid.cell(roles.address, row);
+        r.letter = grid.cell(roles.type, row);
+        r.scaling = grid.cell(roles.scaling, row);
+        r.ok =
+            r.letter == "G" ? access.readFloat(*address, r.value) : access.readInt(*address, r.raw);
+        reads.push_back(std::move(r));
+    }
+    return reads;
+}
+
+std::vector<bool> showReads(GridData& grid, const ColumnRoles& roles, const Precision& precision,
+                            const std::vector<RowRead>& reads, const TextWidth& width) {
+    const int valueWidth = grid.colWidth(roles.value);
+    std::vector<bool> read(static_cast<size_t>(std::max(0, grid.rowCount())), false);
+    for (const RowRead& r : reads) {
+        // The row may have been edited while it was read.
+        if (!r.ok || r.row >= grid.rowCount() || grid.cell(roles.address, r.row) != r.address ||
+            grid.cell(roles.type, r.row) != r.letter ||
+            grid.cell(roles.scaling, r.row) != r.scaling)
+            continue;
+        const std::optional<QString> text =
+            r.letter == "G"
+                ? Representation::readFloat(r.value, precision.readFloat)
+                : Representation::readWord(r.letter, r.raw, r.scaling, precision.readFraction);
+        if (!text)
+            continue;
+        grid.setCell(roles.value, r.row, Representation::padForColumn(*text, valueWidth, width));
+        read[static_cast<size_t>(r.row)] = true;
     }
     return read;
+}
+
+std::vector<bool> readValues(GridData& grid, const ColumnRoles& roles, const Precision& precision,
+                             ValueAccess& access, const TextWidth& width) {
+    return showReads(grid, roles, precision, readRows(grid, roles, access), width);
 }
 
 void sendMarked(const GridData& grid, const ColumnRoles& roles, ValueAccess& access) {

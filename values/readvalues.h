@@ -14,6 +14,24 @@ namespace ValueRows {
 // Address of a row: "$" + the address text, or none when empty or not a number.
 std::optional<uint16_t> rowAddress(const GridData& grid, int row, const ColumnRoles& roles);
 
+// One row's read, and the cells it was read for.
+struct RowRead {
+    int row = 0;
+    QString address, letter, scaling;
+    bool ok = false;
+    int32_t raw = 0; // words
+    float value = 0; // "G"
+};
+
+// The line's half of ReadValues: one read per addressed row, in row order.
+std::vector<RowRead> readRows(const GridData& grid, const ColumnRoles& roles, ValueAccess& access);
+
+// The window's half: writes the value cells of the reads that succeeded, on
+// rows whose address, type and scaling are still those that were read.
+// Returns, per row, whether its value cell was rewritten.
+std::vector<bool> showReads(GridData& grid, const ColumnRoles& roles, const Precision& precision,
+                            const std::vector<RowRead>& reads, const TextWidth& width);
+
 // ReadValues: one read per addressed row; the value cell is rewritten on
 // success. Rows whose description type is not one of the seven are read but
 // keep their value cell. Returns, per row, whether its value cell was

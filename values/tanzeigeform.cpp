@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -217,8 +218,13 @@ int Tanzeigeform::textWidth(const QString& text) const {
     return stringgrid1_->textWidth(text);
 }
 
-std::unique_ptr<ValueAccess> Tanzeigeform::controllerAccess() const {
-    return std::make_unique<LibraryAccess>(shell_.portHandle());
+void Tanzeigeform::sendMarked() {
+    LineWork work = [g = stringgrid1_->data(), roles = roles_](int32_t handle) {
+        LibraryAccess access(handle);
+        ValueRows::sendMarked(g, roles, access);
+        return std::function<void()>([] {});
+    };
+    shell_.lineRun(this, std::move(work));
 }
 
 void Tanzeigeform::applyCells(const GridData& updated) {
@@ -276,14 +282,35 @@ void Tanzeigeform::ResolveAddresses() {
 }
 
 void Tanzeigeform::ReadValues() {
+    if (LineWork work = readWork())
+        shell_.lineRun(this, std::move(work));
+}
+
+LineWork Tanzeigeform::readWork() {
     if (shell_.portHandle() <= 0 || !dataUpdate()) {
         markValuesUnread();
-        return;
+        return {};
     }
-    LibraryAccess access(shell_.portHandle());
+    // The line reads the rows as they are now; the window shows what comes
+    // back, unless it is gone by then.
+    return [g = stringgrid1_->data(), roles = roles_,
+            self = QPointer<Tanzeigeform>(this)](int32_t handle) mutable {
+        LibraryAccess access(handle);
+        std::vector<ValueRows::RowRead> reads = ValueRows::readRows(g, roles, access);
+        return std::function<void()>([self = std::move(self), reads = std::move(reads)] {
+            if (self)
+                self->showReads(reads);
+        });
+    };
+}
+
+void Tanzeigeform::showReads(const std::vector<ValueRows::RowRead>& reads) {
+    // A tick read before "Close sio" is not current any more.
+    if (!shell_.portOpen())
+        return;
     GridData g = stringgrid1_->data();
-    const std::vector<bool> read = ValueRows::readValues(
-        g, roles_, precision_, access, [this](const QString& text) { return textWidth(text); });
+    const std::vector<bool> read = ValueRows::showReads(
+        g, roles_, precision_, reads, [this](const QString& text) { return textWidth(text); });
     // Only the value column changes; the view repaints once for all rows.
     StringGrid::Batch batch(stringgrid1_);
     const int rows = std::min(g.rowCount(), stringgrid1_->rowCount());

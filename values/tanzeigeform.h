@@ -4,6 +4,7 @@
 #include "common/griddata.h"
 #include "common/shell.h"
 #include "common/workingwindow.h"
+#include "values/readvalues.h"
 #include "values/representation.h"
 #include "values/valueaccess.h"
 
@@ -40,14 +41,15 @@ class Tanzeigeform : public QWidget, public WorkingWindow {
     void setLocked(bool locked) override { locked_ = locked; }
     bool locked() const override { return locked_; }
     void resolve() override { ResolveAddresses(); }
-    void readValues() override { ReadValues(); }
+    LineWork readWork() override;
     void markUnread() override { markValuesUnread(); }
     void closeAndStore() override;
 
     // Rewrites addresses, scaling values and resolved marks from the
     // catalog; throws ZorlError when "v.txt" cannot be written.
     void ResolveAddresses();
-    // One read per addressed row, one repaint for the whole grid.
+    // One read per addressed row on the line, one repaint for the whole
+    // grid when they are back.
     void ReadValues();
     // Draws every value cell grey until a tick reads it again; the texts
     // stay.
@@ -118,10 +120,11 @@ class Tanzeigeform : public QWidget, public WorkingWindow {
     // Writes the cells of updated that differ from the grid, in one batch.
     void applyCells(const GridData& updated);
     int textWidth(const QString& text) const;
-    // The controller through the library and the main window's port handle.
-    std::unique_ptr<ValueAccess> controllerAccess() const;
+    // Sends the rows marked "Y" as the grid holds them now, on the line.
+    void sendMarked();
 
   private:
+    void showReads(const std::vector<ValueRows::RowRead>& reads);
     void buildMenus();
     void buildToolBar();
     void buildPanel();

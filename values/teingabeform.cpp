@@ -78,7 +78,7 @@ void Teingabeform::sendenclick() {
         return;
     // What is being typed counts as typed.
     grid()->commitEditor();
-    ValueRows::sendMarked(grid()->data(), roles(), *controllerAccess());
+    sendMarked();
 }
 
 bool Teingabeform::eingabeformclose() {

@@ -176,3 +176,56 @@ def test_attaches_to_a_monitor_that_serves_the_port(device: str, demo: str, tmp_
         monitor.stdin.close()
         monitor.wait(timeout=10)
         monitor.stdout.close()
+
+
+def _speed_loop(start: float, setpoint: float, cycles: int) -> list:
+    """The demo's speed loop without its noise, from rest at start after the
+    setpoint went to setpoint at cycle 0: plant x[k+1] = a x[k] + (1 - a) u[k - 2]
+    with a = exp(-1 ms / 20 ms), u[k] = kp e[k] + ki sum(e[0..k-1]), kp 1, ki 0.1."""
+    a, kp, ki = math.exp(-1 / 20), 256 / 256, 410 / 4096
+    x, integral, u, y = start, start, [], []
+    for k in range(cycles):
+        y.append(round(x))
+        e = setpoint - x
+        u.append(kp * e + integral)
+        integral += ki * e
+        x = a * x + (1 - a) * (u[k - 2] if k >= 2 else start)
+    return y
+
+
+def test_a_step_follows_the_loop_s_equations(device: str, demo: str) -> None:
+    with zorl.connect(port=device, project=demo) as c:
+        rec = c.step("n_soll", 2000, rep="N", record=["n_ist", "n_soll"], timebase=2)
+        assert c.read("n_soll") == 16384  # back to 1500 rpm
+    assert rec.level == (16384 + 21845 + 1) // 2 and rec.mode == "manual"
+    assert rec.edge == "rising"
+    y = _speed_loop(16384, 21845, 400)[::2]
+    yf = sum(y[-20:]) / 20
+    f = rec.measure(1)
+    assert f["step"] is True
+    assert f["y0"] == pytest.approx(16384, abs=60)  # the noise is 16 counts RMS
+    assert f["yf"] == pytest.approx(yf, abs=20)
+    assert f["overshoot_pct"] == pytest.approx((max(y) - yf) / (yf - y[0]) * 100, abs=1)
+    assert f["peak_time"] == pytest.approx(2 * y.index(max(y)), abs=4)
+    # The setpoint is new from the first sample on: no step in its channel.
+    setpoint = rec.measure(2)
+    assert setpoint["step"] is False and setpoint["rise_time"] is None
+    assert setpoint["min"] == 21845
+
+
+def test_arm_write_wait_records_a_stimulus_of_the_script(device: str, demo: str) -> None:
+    with zorl.connect(port=device, project=demo) as c:
+        with pytest.raises(zorl.ZorlError) as e:
+            c.wait()
+        assert e.value.code == 2
+        c.arm(["n_ist", "n_soll"], trigger="n_soll", level=19000)
+        c.write("n_soll", 2000, rep="N")
+        rec = c.wait(timeout=5)
+        assert rec.measure(1)["step"] is True
+        assert rec.values[1] == [21845.0] * 200
+
+        # No trigger: said plainly, and the old value is back.
+        with pytest.raises(zorl.ZorlError) as e:
+            c.step("n_soll", 1000, rep="N", record=["n_ist"], trigger="kp_n", timeout=0.3)
+        assert (e.value.message, e.value.code) == ("zorl: no trigger within 0.3 s", 1)
+        assert c.read("n_soll") == 21845

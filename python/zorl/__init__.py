@@ -11,6 +11,10 @@ socket instead, and share the line with it::
         c.write("n_soll", 1500, rep="N")
         rec = c.record(["n_soll", "n_ist", "iq_ist"], trigger="n_soll")
         print(zorl.measure(rec, channel=2)["overshoot_pct"])
+
+        # The step test: 2000 rpm, the response, then back to the old value.
+        step = c.step("n_soll", 2000, rep="N", record=["n_ist", "iq_ist"])
+        print(step.measure(1)["overshoot_pct"])
 """
 
 from __future__ import annotations
@@ -251,6 +255,16 @@ class Recording:
                 f.write(self.data)
             yield file
 
+    def measure(
+        self,
+        channel: int = 1,
+        start: Optional[float] = None,
+        end: Optional[float] = None,
+    ) -> Dict[str, Any]:
+        """The figures of one channel, as ``zorl measure --json``; ``"step"`` is
+        False when the span holds no step, and the step figures are None then."""
+        return measure(self, channel=channel, start=start, end=end)
+
     def save(self, path: PathLike) -> None:
         """Writes a graph data file (.gda) or, for a name ending in .csv, the CSV export."""
         with self._file() as file:
@@ -291,7 +305,7 @@ def measure(
     start: Optional[float] = None,
     end: Optional[float] = None,
     binary: Optional[str] = None,
-) -> Dict[str, Optional[float]]:
+) -> Dict[str, Any]:
     """The figures of the measurements table for one channel, as ``zorl measure --json``."""
     options = {"channel": channel, "as": rep, "norm": norm, "from": start, "to": end}
     if isinstance(path_or_recording, Recording):
@@ -309,6 +323,7 @@ class Connection:
         self._binary = binary
         self._folder = tempfile.TemporaryDirectory(prefix="zorl-")
         self._recordings = 0
+        self._armed: Optional[str] = None
 
     def info(self) -> Dict[str, Any]:
         """The port, baud rate, plug code (four hex digits) and on/off state."""
@@ -341,8 +356,7 @@ class Connection:
         timeout: float = 10.0,
     ) -> Recording:
         """Records up to three channels after the trigger, as a graphic window does."""
-        self._recordings += 1
-        out = os.path.join(self._folder.name, "recording%d.gda" % self._recordings)
+        out = self._next_file()
         self._server.request(
             "record",
             channels=list(channels),
@@ -354,6 +368,84 @@ class Connection:
             timeout=timeout,
             out=out,
         )
+        return self._load(out)
+
+    def step(
+        self,
+        var: str,
+        value: Value,
+        record: Sequence[str],
+        back: bool = True,
+        rep: str = "D",
+        norm: Optional[float] = None,
+        trigger: Optional[str] = None,
+        level: Optional[int] = None,
+        edge: Optional[str] = None,
+        timebase: int = 1,
+        timeout: float = 5.0,
+    ) -> Recording:
+        """The step test, as ``zorl step``: reads var, arms the recorder with the
+        trigger on var (or trigger) midway between the old and the new word and
+        on the step's edge, writes value as write() does, waits for the
+        recording and, with back, writes the old value again (also when no
+        trigger came). ``level`` is a raw word."""
+        if isinstance(value, bool):
+            raise ZorlError("zorl: a value is a number or a text, not a bool", 2)
+        out = self._next_file()
+        self._server.request(
+            "step",
+            var=var,
+            value=value,
+            norm=norm,
+            record=list(record),
+            trigger=trigger,
+            level=level,
+            edge=edge,
+            timebase=timebase,
+            timeout=timeout,
+            back=back,
+            out=out,
+            **{"as": rep},
+        )
+        return self._load(out)
+
+    def arm(
+        self,
+        channels: Sequence[str],
+        trigger: str,
+        level: int = 0,
+        edge: str = "rising",
+        mode: str = "manual",
+        timebase: int = 1,
+    ) -> None:
+        """Arms the recorder and returns at once, for a stimulus of the script's
+        own (write(), then wait()). The trigger level is a raw word."""
+        self._armed = self._next_file()
+        self._server.request(
+            "arm",
+            channels=list(channels),
+            trigger=trigger,
+            level=level,
+            edge=edge,
+            mode=mode,
+            timebase=timebase,
+            out=self._armed,
+        )
+
+    def wait(self, timeout: float = 10.0) -> Recording:
+        """Waits for the recording that arm() started and reads it out."""
+        out = self._armed
+        self._armed = None
+        if out is None:
+            raise ZorlError("zorl: wait needs an armed recording (arm first)", 2)
+        self._server.request("wait", timeout=timeout)
+        return self._load(out)
+
+    def _next_file(self) -> str:
+        self._recordings += 1
+        return os.path.join(self._folder.name, "recording%d.gda" % self._recordings)
+
+    def _load(self, out: str) -> Recording:
         recording = _recording(self._server.request("load", file=out), out, self._binary)
         recording.path = None  # the file goes with the connection; the data stays
         return recording

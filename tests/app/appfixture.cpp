@@ -1,5 +1,6 @@
 #include "appfixture.h"
 
+#include "app/connectionmonitor.h"
 #include "app/statusbar.h"
 #include "app/windowregistry.h"
 #include "common/textfile.h"
@@ -7,7 +8,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 QApplication& testApp() {
     static int argc = 1;
@@ -44,11 +47,15 @@ void FakeWindow::resolve() {
         throw std::runtime_error("resolve failed");
 }
 
-void FakeWindow::readValues() {
-    ++read;
-    calls() << QStringLiteral("read ") + objectName();
-    if (failRead)
-        throw std::runtime_error("read failed");
+LineWork FakeWindow::readWork() {
+    return [this](int32_t) {
+        return std::function<void()>([this] {
+            ++read;
+            calls() << QStringLiteral("read ") + objectName();
+            if (failRead)
+                throw std::runtime_error("read failed");
+        });
+    };
 }
 
 void FakeWindow::closeAndStore() {
@@ -69,6 +76,16 @@ AppFixture::AppFixture(bool engineering) {
     forms = std::make_unique<ProgramForms>(engineering);
     main().setBeeper([this] { ++beeps; });
     main().show();
+}
+
+void AppFixture::settle() const {
+    for (int i = 0; i < 60000; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        if (main().monitor().lineIdle())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 AppFixture::~AppFixture() {

@@ -42,7 +42,7 @@ class FakeWindow : public QWidget, public WorkingWindow {
     void setLocked(bool locked) override { locked_ = locked; }
     bool locked() const override { return locked_; }
     void resolve() override;
-    void readValues() override;
+    LineWork readWork() override;
     void markUnread() override { ++unread; }
     void closeAndStore() override;
 
@@ -84,6 +84,9 @@ class AppFixture {
     // Fake windows for the display and parameter kinds.
     void useFakeWindows();
     QString panel(int i) const;
+    // Waits until the line has done what was asked and its results are
+    // shown. Timers do not fire meanwhile: only results are delivered.
+    void settle() const;
 
     QTemporaryDir config;
     QTemporaryDir start;

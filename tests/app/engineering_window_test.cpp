@@ -98,19 +98,19 @@ class Program : public AppFixture {
     // retried as the monitor itself would.
     void connectAndPoll() {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            main().Timer1Timer();
+            main().Timer1Timer(), settle();
             if (monitor().timer2()->isActive() && panel(0) == QStringLiteral("connect: yes"))
                 break;
         }
         for (int attempt = 0; attempt < 5; ++attempt) {
-            main().Timer2Timer();
+            main().Timer2Timer(), settle();
             if (!monitor().timer1()->isActive())
                 return;
-            main().Timer1Timer();
+            main().Timer1Timer(), settle();
         }
     }
     void openSio() {
-        main().Button1Click();
+        main().Button1Click(), settle();
         // The test drives the phases itself.
         monitor().timer1()->stop();
         connectAndPoll();
@@ -159,7 +159,7 @@ TEST_F(Operator, SevenEntriesStayDisabledWhateverHappens) {
         {"start", [] {}},
         {"open project", [this] { openProject(); }},
         {"open sio", [this] { openSio(); }},
-        {"close sio", [this] { main().Button2Click(); }},
+        {"close sio", [this] { main().Button2Click(), settle(); }},
         {"close project", [this] { main().closeproject1Click(); }},
         {"recent project", [this] { main().recentproject1Click(); }},
         {"close project again", [this] { main().closeproject1Click(); }},
@@ -421,7 +421,7 @@ TEST_F(Engineering, BuildsAProjectFromAnEmptyFolderThatComesBackAsStored) {
     // Send a value and see the controller take it.
     pg->setCell(p.input, 1, QStringLiteral("42"));
     pg->setCell(p.yesNo, 1, QStringLiteral("Y"));
-    parameter->sendenclick();
+    parameter->sendenclick(), settle();
     sim->withController([](ctrlsim::Controller& c) { EXPECT_EQ(c.word(0x0102), 42); });
     connectAndPoll();
     EXPECT_EQ(dg->cell(d.value, 1).trimmed(), QStringLiteral("1200"));
@@ -517,7 +517,7 @@ TEST_F(Engineering, TrendWindowsSampleAfterTheValueWindowsAndComeBackWithTheProj
 
     openSio();
     sim->clearLog();
-    main().Timer2Timer();
+    main().Timer2Timer(), settle();
     ASSERT_GE(trend->store().rows(), 1u);
     EXPECT_EQ(trend->store().value(trend->store().rows() - 1, 0), 7);
     // The display window's read of 0x0100 comes before the trend's of 0x0102.

@@ -77,10 +77,10 @@ TEST_F(GraphProject, ConnectPhaseResolvesTheChannelsOfARecreatedGraphicWindow) {
     // The register list's window was never shown: opening the project read it.
     w->settings().zuord.varname = {"b", "C[2]", "P1OUT", "a"};
 
-    main().Button1Click();
+    main().Button1Click(), settle();
     // A byte the scheduler delays fails one connect phase; the monitor retries.
     for (int attempt = 0; attempt < 5 && main().monitor().connectPending(); ++attempt)
-        main().Timer1Timer();
+        main().Timer1Timer(), settle();
     ASSERT_FALSE(main().monitor().connectPending());
     EXPECT_EQ(w->settings().channelAddress,
               (std::array<uint16_t, 4>{0x0012, 0x0102, 0x0200, 0x0010}));

@@ -31,16 +31,16 @@ class Monitor : public ::testing::Test, public AppFixture {
     // synchronisation, and so does this (nothing is resolved before it).
     void connectTick() {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            main().Timer1Timer();
+            main().Timer1Timer(), settle();
             if (panel(0) != QStringLiteral("connect: fail") || !monitor().timer2()->isActive())
                 return;
-            main().Timer2Timer();
+            main().Timer2Timer(), settle();
         }
     }
     // One poll that got through, reconnecting as the monitor would.
     void pollTick() {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            main().Timer2Timer();
+            main().Timer2Timer(), settle();
             if (!monitor().timer1()->isActive())
                 return;
             connectTick();
@@ -75,7 +75,7 @@ TEST_F(Monitor, ConnectsReadsAddressTableAndPolls) {
     setController(0x12AB, {0x0010, 0x0012, 0x0100});
     openSimpleProject(true);
 
-    main().Button1Click();
+    main().Button1Click(), settle();
     EXPECT_TRUE(monitor().portOpen());
     EXPECT_TRUE(monitor().connectPending());
     EXPECT_TRUE(monitor().timer1()->isActive());
@@ -112,8 +112,8 @@ TEST_F(Monitor, ConnectsReadsAddressTableAndPolls) {
     EXPECT_TRUE(ui().Button6->isEnabled());
 
     // Close and reopen runs the whole connect phase again.
-    main().Button2Click();
-    main().Button1Click();
+    main().Button2Click(), settle();
+    main().Button1Click(), settle();
     connectTick();
     EXPECT_EQ(FakeWindow::calls().count(QStringLiteral("resolve anzeige1")), 2);
 }
@@ -121,7 +121,7 @@ TEST_F(Monitor, ConnectsReadsAddressTableAndPolls) {
 TEST_F(Monitor, RunsOnTheTimersByItself) {
     setController(0x0042, {0x0200});
     openSimpleProject(true);
-    main().Button1Click();
+    main().Button1Click(), settle();
     // Resolved once per connection, then read on every poll.
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return FakeWindow::calls().count(QStringLiteral("read anzeige1")) >= 2; }, 3000));
@@ -133,9 +133,9 @@ TEST_F(Monitor, SilentControllerFailsRedAndRetriesWithOptionalBeep) {
     setController(0x0001, {0x0010});
     openSimpleProject();
     sim->setSilent(true);
-    main().Button1Click();
+    main().Button1Click(), settle();
 
-    main().Timer1Timer();
+    main().Timer1Timer(), settle();
     EXPECT_EQ(panel(0), QStringLiteral("connect: fail"));
     EXPECT_EQ(ui().StatusBar1->color(), red);
     EXPECT_EQ(beeps, 1) << "the project chose \"Error with beep\"";
@@ -143,20 +143,20 @@ TEST_F(Monitor, SilentControllerFailsRedAndRetriesWithOptionalBeep) {
     EXPECT_FALSE(monitor().timer1()->isActive());
 
     // The hand-back tick returns to the connect phase.
-    main().Timer2Timer();
+    main().Timer2Timer(), settle();
     EXPECT_FALSE(monitor().timer2()->isActive());
     EXPECT_TRUE(monitor().timer1()->isActive());
 
     ui().errorwithoutbeep1->trigger();
     EXPECT_FALSE(ui().errorwithbeep1->isChecked());
     EXPECT_TRUE(ui().errorwithoutbeep1->isChecked());
-    main().Timer1Timer();
+    main().Timer1Timer(), settle();
     EXPECT_EQ(panel(0), QStringLiteral("connect: fail"));
     EXPECT_EQ(beeps, 1);
 
     // The controller answers again.
     sim->setSilent(false);
-    main().Timer2Timer();
+    main().Timer2Timer(), settle();
     connectTick();
     EXPECT_EQ(panel(0), QStringLiteral("connect: yes"));
     EXPECT_EQ(ui().StatusBar1->color(), StatusBar::buttonFace());
@@ -165,17 +165,17 @@ TEST_F(Monitor, SilentControllerFailsRedAndRetriesWithOptionalBeep) {
 TEST_F(Monitor, FailedAddressCountStopsUntilClose) {
     setController(0x0001, {0x0010});
     openSimpleProject();
-    main().Button1Click();
+    main().Button1Click(), settle();
     // Two syncs (20 bytes) and the plug code (4) pass; the count's echo is wrong.
     sim->wrongEcho(24);
-    main().Timer1Timer();
+    main().Timer1Timer(), settle();
     EXPECT_EQ(panel(0), QStringLiteral("connect: fail"));
     EXPECT_EQ(panel(1), QStringLiteral("St-code:0001"));
     EXPECT_EQ(ui().StatusBar1->color(), red);
     EXPECT_FALSE(monitor().timer1()->isActive());
     EXPECT_FALSE(monitor().timer2()->isActive());
 
-    main().Button2Click();
+    main().Button2Click(), settle();
     EXPECT_EQ(panel(0), QStringLiteral("connect: no"));
     EXPECT_EQ(ui().StatusBar1->color(), StatusBar::buttonFace());
     EXPECT_FALSE(monitor().portOpen());
@@ -191,14 +191,14 @@ TEST_F(Monitor, FailedAddressCountStopsUntilClose) {
 TEST_F(Monitor, ZeroAddressesLoopsOnTheConnectPhase) {
     setController(0x0007, {});
     openSimpleProject(true);
-    main().Button1Click();
+    main().Button1Click(), settle();
     for (int round = 0; round < 2; ++round) {
         connectTick();
         EXPECT_EQ(forms->variablenreadform().label()->text(), QStringLiteral("count of adress: 0"));
         EXPECT_EQ(forms->variablenreadform().grid()->rowCount(), 2);
         EXPECT_TRUE(monitor().connectPending());
         EXPECT_TRUE(monitor().timer2()->isActive());
-        main().Timer2Timer();
+        main().Timer2Timer(), settle();
         EXPECT_TRUE(monitor().timer1()->isActive());
         EXPECT_FALSE(monitor().timer2()->isActive());
     }
@@ -210,13 +210,13 @@ TEST_F(Monitor, ZeroAddressesLoopsOnTheConnectPhase) {
 TEST_F(Monitor, OnOffFollowsTheControllerAtTheNextPoll) {
     setController(0x0001, {0x0010}, /*on=*/false);
     openSimpleProject();
-    main().Button1Click();
+    main().Button1Click(), settle();
     connectTick();
     pollTick();
     EXPECT_TRUE(ui().Button5->isEnabled());
     EXPECT_FALSE(ui().Button6->isEnabled());
 
-    ui().Button5->click();
+    ui().Button5->click(), settle();
     EXPECT_TRUE(ui().Button5->isEnabled()) << "buttons change only at the next poll";
     uint16_t state = 0xFFFF;
     sim->withController([&](ctrlsim::Controller& c) { state = c.reg(7); });
@@ -225,7 +225,7 @@ TEST_F(Monitor, OnOffFollowsTheControllerAtTheNextPoll) {
     EXPECT_FALSE(ui().Button5->isEnabled());
     EXPECT_TRUE(ui().Button6->isEnabled());
 
-    ui().Button6->click();
+    ui().Button6->click(), settle();
     pollTick();
     EXPECT_TRUE(ui().Button5->isEnabled());
     EXPECT_FALSE(ui().Button6->isEnabled());
@@ -234,13 +234,13 @@ TEST_F(Monitor, OnOffFollowsTheControllerAtTheNextPoll) {
 TEST_F(Monitor, LostConnectionGoesBackToConnecting) {
     setController(0x0001, {0x0010});
     openSimpleProject(true);
-    main().Button1Click();
+    main().Button1Click(), settle();
     connectTick();
     forms->varlistform().nachAdressenordnen1()->setEnabled(true);
     beeps = 0;
     const int32_t handle = monitor().portHandle();
     sim->setSilent(true);
-    main().Timer2Timer();
+    main().Timer2Timer(), settle();
     EXPECT_EQ(panel(0), QStringLiteral("connect: fail"));
     EXPECT_EQ(ui().StatusBar1->color(), red);
     EXPECT_EQ(beeps, 0) << "no beep in the poll phase";
@@ -249,10 +249,10 @@ TEST_F(Monitor, LostConnectionGoesBackToConnecting) {
     EXPECT_FALSE(forms->varlistform().nachAdressenordnen1()->isEnabled());
     EXPECT_EQ(FakeWindow::calls(), QStringList({"resolve anzeige1"}));
     // A silent controller keeps its port: no closing and reopening.
-    main().Timer1Timer();
+    main().Timer1Timer(), settle();
     EXPECT_EQ(monitor().portHandle(), handle);
     sim->setSilent(false);
-    main().Timer2Timer();
+    main().Timer2Timer(), settle();
     connectTick();
     EXPECT_EQ(panel(0), QStringLiteral("connect: yes"));
     EXPECT_EQ(monitor().portHandle(), handle);
@@ -265,13 +265,13 @@ TEST_F(Monitor, WindowsAreToldWhenReadingStops) {
     openSimpleProject(true);
     auto* window = dynamic_cast<FakeWindow*>(main().registry().find("anzeige1"));
     ASSERT_NE(window, nullptr);
-    main().Button1Click();
+    main().Button1Click(), settle();
     connectTick();
     pollTick();
     EXPECT_EQ(window->unread, 0);
 
     sim->setSilent(true);
-    main().Timer2Timer();
+    main().Timer2Timer(), settle();
     EXPECT_EQ(panel(0), QStringLiteral("connect: fail"));
     EXPECT_EQ(window->unread, 1) << "the controller is lost";
 
@@ -279,7 +279,7 @@ TEST_F(Monitor, WindowsAreToldWhenReadingStops) {
     connectTick();
     pollTick();
     EXPECT_EQ(window->unread, 1);
-    main().Button2Click();
+    main().Button2Click(), settle();
     EXPECT_EQ(window->unread, 2) << "Close sio";
 }
 
@@ -289,7 +289,7 @@ TEST_F(Monitor, ErrorInConnectPhaseStopsTheMonitor) {
     auto* window = dynamic_cast<FakeWindow*>(main().registry().windows().value(0));
     ASSERT_TRUE(window);
     window->failResolve = true;
-    main().Button1Click();
+    main().Button1Click(), settle();
     connectTick();
     EXPECT_EQ(dialogs->lastText(), QStringLiteral("resolve failed"));
     EXPECT_FALSE(monitor().timer1()->isActive());
@@ -301,7 +301,7 @@ TEST_F(Monitor, ErrorInPollEndsOnlyThatTick) {
     openSimpleProject(true);
     auto* window = dynamic_cast<FakeWindow*>(main().registry().windows().value(0));
     ASSERT_TRUE(window);
-    main().Button1Click();
+    main().Button1Click(), settle();
     connectTick();
     window->failRead = true;
     pollTick();
@@ -316,7 +316,7 @@ TEST_F(Monitor, OpenSioOnAHeldPortNamesTheHolder) {
     openSimpleProject();
     const int32_t held = kestro_init(sim->path().c_str(), 115200);
     ASSERT_GT(held, 0);
-    main().Button1Click();
+    main().Button1Click(), settle();
     EXPECT_FALSE(monitor().portOpen());
     const QString text = dialogs->lastText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("serielle interface com1 is in use by ")))
@@ -325,7 +325,7 @@ TEST_F(Monitor, OpenSioOnAHeldPortNamesTheHolder) {
 
     // Released, it opens.
     kestro_close(held);
-    main().Button1Click();
+    main().Button1Click(), settle();
     EXPECT_TRUE(monitor().portOpen());
     EXPECT_EQ(dialogs->texts().size(), 1);
 }
@@ -336,7 +336,7 @@ TEST_F(Monitor, EightFailedOpensLeaveSlotsForAPortThatExists) {
     const QString missing = startFolder() + QStringLiteral("no-such-tty");
     ui().ComboBox1->setEditText(missing);
     for (int i = 0; i < 8; ++i)
-        main().Button1Click();
+        main().Button1Click(), settle();
     EXPECT_EQ(dialogs->texts().count(QStringLiteral("serielle interface ") + missing +
                                      QStringLiteral(" is nonexistent!")),
               8);
@@ -344,7 +344,7 @@ TEST_F(Monitor, EightFailedOpensLeaveSlotsForAPortThatExists) {
 
     // Every slot holds a failed port; com1 takes the first of them.
     ui().ComboBox1->setCurrentIndex(0);
-    main().Button1Click();
+    main().Button1Click(), settle();
     EXPECT_GT(monitor().portHandle(), 0);
     EXPECT_TRUE(monitor().portOpen());
     EXPECT_EQ(dialogs->texts().size(), 8);
@@ -358,12 +358,12 @@ TEST_F(Monitor, OpenSioWorksAfterAnyNumberOfCloseSio) {
     setController(0x0001, {0x0010});
     openSimpleProject(true);
     for (int cycle = 1; cycle <= 10; ++cycle) {
-        main().Button1Click();
+        main().Button1Click(), settle();
         ASSERT_TRUE(monitor().portOpen())
             << "cycle " << cycle << ": " << dialogs->lastText().toStdString();
         connectTick();
         EXPECT_EQ(panel(0), QStringLiteral("connect: yes")) << "cycle " << cycle;
-        main().Button2Click();
+        main().Button2Click(), settle();
     }
     EXPECT_TRUE(dialogs->texts().isEmpty());
     EXPECT_EQ(FakeWindow::calls().count(QStringLiteral("resolve anzeige1")), 10);
@@ -378,23 +378,23 @@ TEST_F(Monitor, ReplugReconnectsByThePortName) {
     qputenv("KESTRO_COM1", link.toLocal8Bit());
     setController(0x0A01, {0x0010});
     openSimpleProject(true);
-    main().Button1Click();
+    main().Button1Click(), settle();
     connectTick();
     pollTick();
     ASSERT_EQ(panel(0), QStringLiteral("connect: yes"));
     const int32_t first = monitor().portHandle();
 
     sim->hangUp();
-    main().Timer2Timer();
+    main().Timer2Timer(), settle();
     EXPECT_EQ(panel(0), QStringLiteral("connect: fail"));
     EXPECT_EQ(ui().StatusBar1->color(), red);
     EXPECT_TRUE(monitor().timer1()->isActive());
     // While it is away, every tick fails as against a silent controller.
     for (int tick = 0; tick < 12; ++tick) {
         if (monitor().timer1()->isActive())
-            main().Timer1Timer();
+            main().Timer1Timer(), settle();
         else
-            main().Timer2Timer();
+            main().Timer2Timer(), settle();
         EXPECT_EQ(panel(0), QStringLiteral("connect: fail")) << tick;
         EXPECT_NE(monitor().timer1()->isActive(), monitor().timer2()->isActive()) << tick;
     }
@@ -407,7 +407,7 @@ TEST_F(Monitor, ReplugReconnectsByThePortName) {
     ASSERT_TRUE(QFile::remove(link));
     ASSERT_TRUE(QFile::link(QString::fromStdString(sim->path()), link));
     if (monitor().timer2()->isActive())
-        main().Timer2Timer();
+        main().Timer2Timer(), settle();
     connectTick();
     EXPECT_EQ(panel(0), QStringLiteral("connect: yes"));
     EXPECT_EQ(panel(1), QStringLiteral("St-code:0B02"));
@@ -419,7 +419,7 @@ TEST_F(Monitor, ReplugReconnectsByThePortName) {
     EXPECT_EQ(FakeWindow::calls().count(QStringLiteral("read anzeige1")), 2);
 
     // "Close sio" closes the new port.
-    main().Button2Click();
+    main().Button2Click(), settle();
     EXPECT_EQ(kestro_synchronisation(monitor().portHandle()), KESTRO_NO_PORT);
 }
 
@@ -428,7 +428,7 @@ TEST_F(Monitor, TypedDevicePathOpensAsTyped) {
     openSimpleProject();
     ui().ComboBox1->setEditText(QString::fromStdString(sim->path()));
     EXPECT_EQ(monitor().portName(), QString::fromStdString(sim->path()));
-    main().Button1Click();
+    main().Button1Click(), settle();
     connectTick();
     EXPECT_EQ(panel(1), QStringLiteral("St-code:0BEE"));
     EXPECT_FALSE(main().projectModified()) << "typing is no change of the stored list position";

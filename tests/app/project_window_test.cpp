@@ -302,8 +302,8 @@ TEST_F(Project, CloseProjectSavesClosesAndForgets) {
     writeProject({"comx=0", "spezfuncname=regs.txt"}, complist);
     setController(0x0001, {0x0010});
     openProject();
-    main().Button1Click();
-    main().Timer1Timer();
+    main().Button1Click(), settle();
+    main().Timer1Timer(), settle();
 
     main().closeproject1Click();
     EXPECT_EQ(FakeWindow::calls().last(), QStringLiteral("store anzeige1"));
@@ -452,11 +452,11 @@ TEST_F(Project, OpenProjectResolvesRegisterRowsAndMarksUnknownNames) {
     grid->setCell(1, 3, QStringLiteral("nosuch"));
     ASSERT_FALSE(forms->spezvarlistform().isVisible());
 
-    main().Button1Click();
+    main().Button1Click(), settle();
     for (int attempt = 0; attempt < 5 && main().monitor().connectPending(); ++attempt)
-        main().Timer1Timer();
+        main().Timer1Timer(), settle();
     ASSERT_FALSE(main().monitor().connectPending());
-    main().Timer2Timer();
+    main().Timer2Timer(), settle();
 
     struct Row {
         int row;
@@ -473,10 +473,10 @@ TEST_F(Project, OpenProjectResolvesRegisterRowsAndMarksUnknownNames) {
     grid->setCell(1, 3, QStringLiteral("a"));
     EXPECT_EQ(grid->cellNote(1, 3), QString());
     grid->setCell(1, 2, QStringLiteral("gone"));
-    main().Button2Click();
-    main().Button1Click();
+    main().Button2Click(), settle();
+    main().Button1Click(), settle();
     for (int attempt = 0; attempt < 5 && main().monitor().connectPending(); ++attempt)
-        main().Timer1Timer();
+        main().Timer1Timer(), settle();
     EXPECT_EQ(grid->cellNote(1, 2), QStringLiteral("unknown variable"));
     EXPECT_EQ(grid->cellNote(1, 3), QString());
 }

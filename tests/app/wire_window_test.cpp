@@ -131,8 +131,10 @@ class WireSession : public AppFixture {
     // whose timer is not running would not come; the transcript says so.
     void tick(QTimer* timer, const std::function<void()>& slot, const QString& action) {
         const bool due = timer->isActive();
-        if (due)
+        if (due) {
             slot();
+            settle();
+        }
         wire.cut(due ? action : action + QStringLiteral(" (not due)"));
     }
     void connectTick(const QString& action) {
@@ -145,6 +147,7 @@ class WireSession : public AppFixture {
     }
     void act(const std::function<void()>& f, const QString& action) {
         f();
+        settle();
         wire.cut(action);
     }
 
@@ -313,4 +316,36 @@ TEST_F(WireSessionDefault, SendsTheStoredBytes) {
 TEST_F(WireSessionEngineering, SendsTheStoredBytes) {
     runSession();
     checkAgainst("wire_engineering.txt");
+}
+
+// The window's side of the line: a tick that finds the previous one still on
+// the line is skipped, a window destroyed meanwhile gets nothing, and a
+// result that comes after "Close sio" changes nothing.
+TEST_F(WireSessionEngineering, TicksOnTheLineAreSkippedAndLateResultsLetGo) {
+    openTheProject();
+    main().Button1Click();
+    main().Timer1Timer();
+    settle();
+    ASSERT_EQ(panel(0), QStringLiteral("connect: yes"));
+    auto* display = window<Tanzeigeform>("anzeige1");
+    auto* parameter = window<Teingabeform>("eingabe1");
+    const int valueCol = parameter->roles().value;
+
+    const std::uint64_t skipped = monitor().skippedTicks();
+    main().Timer2Timer();
+    main().Timer2Timer();
+    EXPECT_EQ(monitor().skippedTicks(), skipped + 1);
+    delete display;
+    settle();
+    EXPECT_EQ(monitor().skippedTicks(), skipped + 1);
+    EXPECT_FALSE(parameter->grid()->cellDimmed(valueCol, 1)) << "the other window was read";
+
+    // Closed while a tick is on the line: the tick ends its bytes, and what
+    // it read is not shown as current.
+    main().Timer2Timer();
+    main().Button2Click();
+    settle();
+    EXPECT_EQ(panel(0), QStringLiteral("connect: no"));
+    EXPECT_TRUE(parameter->grid()->cellDimmed(valueCol, 1));
+    EXPECT_TRUE(monitor().lineIdle());
 }

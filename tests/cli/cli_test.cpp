@@ -450,6 +450,14 @@ TEST_F(CliTest, MeasureGivesTheTableFiguresBetweenSnappedTimes) {
     EXPECT_EQ(o["yf"].toDouble(), 1000);
     EXPECT_DOUBLE_EQ(o["overshoot_pct"].toDouble(), 20);
     EXPECT_EQ(o["dt"].toDouble(), 398);
+    EXPECT_EQ(o["step"], true);
+
+    // Channel 3 holds nothing: no step, and the plain figures stay.
+    o = json(raw({"--json", "measure", file, "--channel", "3"}).out);
+    EXPECT_EQ(o["step"], false);
+    EXPECT_TRUE(o["overshoot_pct"].isNull() && o["rise_time"].isNull());
+    EXPECT_EQ(o["mean"].toDouble(), 0);
+    EXPECT_TRUE(raw({"measure", file, "--channel", "3"}).out.contains("rise time\tno step\n"));
 
     // 41 lies halfway between the samples at 40 and 42: the lower one wins.
     o = json(raw({"--json", "measure", file, "--from", "41", "--to", "59.2"}).out);
@@ -504,8 +512,8 @@ TEST_F(CliTest, ServeAnswersEachRequestOnOneOpenPort) {
 }
 
 TEST_F(CliTest, EveryCommandExplainsItselfWithAnExample) {
-    for (const char* command :
-         {"info", "read", "write", "watch", "log", "record", "on", "off", "measure", "serve"}) {
+    for (const char* command : {"info", "read", "write", "watch", "log", "record", "step", "on",
+                                "off", "measure", "serve"}) {
         const Result r = raw({command, "--help"});
         EXPECT_EQ(r.code, 0) << command;
         EXPECT_TRUE(r.out.startsWith(QStringLiteral("Usage: zorl %1 [options]").arg(command)))

@@ -56,7 +56,7 @@ TEST_F(MeasuringEndToEnd, AStepFileShowsItsFiguresAndACursorMovedChangesThem) {
     EXPECT_EQ(tableCell(table, Yf, 0), QStringLiteral("1000"));
     EXPECT_EQ(tableCell(table, RiseTime, 0), QStringLiteral("0,8"));
     EXPECT_EQ(tableCell(table, Overshoot, 0), QStringLiteral("0"));
-    EXPECT_EQ(tableCell(table, RiseTime, 1), QString()); // flat
+    EXPECT_EQ(tableCell(table, RiseTime, 1), QStringLiteral("no step")); // flat
 
     // Cursor A typed to 30,2: it snaps to sample 30.
     const Accessible fieldA = find(recording, QStringLiteral("cursor A"));
@@ -77,7 +77,7 @@ TEST_F(MeasuringEndToEnd, AStepFileShowsItsFiguresAndACursorMovedChangesThem) {
     xdo({"type", "120"});
     xdo({"key", "Return"});
     EXPECT_TRUE(waitFor([&] { return tableCell(table, Y0, 0) == QLatin1String("1000"); }, 5000));
-    EXPECT_EQ(tableCell(table, RiseTime, 0), QString());
+    EXPECT_EQ(tableCell(table, RiseTime, 0), QStringLiteral("no step"));
 
     // The recording belongs to no project: closing it writes nothing, and
     // the program, which showed nothing else, ends with it.

@@ -32,6 +32,8 @@ TEST_P(Figures_, MatchTheHandWorkedValues) {
     const Case& c = GetParam();
     const std::vector<double> t = upTo(static_cast<int>(c.y.size()));
     const Figures got = compute(t, c.y, c.a, c.b);
+    // A step always has an overshoot, if only 0.
+    EXPECT_EQ(got.noStep, !c.want[OvershootPercent].has_value());
     for (int k = 0; k < FigureCount; ++k) {
         SCOPED_TRACE(figureNames()[k].toStdString());
         ASSERT_EQ(got[k].has_value(), c.want[k].has_value());
@@ -103,6 +105,69 @@ INSTANTIATE_TEST_SUITE_P(
               18 + (0.9 - e1) / (e2 - e1) - 0.1 / e1, (e2 - 1) * 100, 19, none}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Generated spans: samples 0..9 at y0 = 0, then a plateau at yf with an
+// alternating deviation of ±noise (its standard deviation is noise), and a
+// spike to ±spike at sample 3 that widens the peak-to-peak.
+struct StepCase {
+    const char* name;
+    double yf, noise, spike;
+    bool step;
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StepDetection : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(StepDetection, StepFiguresOnlyWhereTheStepStandsOut) {
+    const StepCase& c = GetParam();
+    std::vector<double> y(100, 0.0);
+    for (int i = 10; i < 100; ++i)
+        y[i] = c.yf + (i % 2 ? c.noise : -c.noise);
+    y[3] = c.spike;
+    const Figures f = compute(upTo(100), y, 0, 99);
+    EXPECT_EQ(f.noStep, !c.step);
+    // The plain figures stay either way.
+    EXPECT_NEAR(*f[Yf], c.yf, 1e-9);
+    EXPECT_EQ(*f[Y0], 0);
+    ASSERT_TRUE(f[Mean] && f[PeakToPeak]);
+    // A noisy step may never settle, but it always has an overshoot.
+    EXPECT_EQ(f[OvershootPercent].has_value(), c.step);
+    for (const int k : {RiseTime, OvershootPercent, PeakTime, SettlingTime}) {
+        EXPECT_TRUE(c.step || !f[k]) << figureNames()[k].toStdString();
+        EXPECT_EQ(cellText(f, k, u','), c.step ? format(f[k], u',') : "no step");
+    }
+    EXPECT_EQ(cellText(f, Mean, u','), format(f[Mean], u','));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, StepDetection,
+                         ::testing::Values(StepCase{"Clean", 100, 0, 0, true},
+                                           StepCase{"FiveTimesTheNoise", 5.05, 1, 0, true},
+                                           StepCase{"UnderFiveTimesTheNoise", 4.95, 1, 0, false},
+                                           StepCase{"FallingUnderTheNoise", -4.95, 1, 0, false},
+                                           StepCase{"APercentOfThePeakToPeak", 10.1, 0, -990, true},
+                                           StepCase{"UnderAPercentOfThePeakToPeak", 9.9, 0, -990,
+                                                    false},
+                                           StepCase{"None", 0, 0, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Measure, AWiggleHasNoStep) {
+    // 5.7 of sine on 1500, three periods over the span, with noise.
+    std::vector<double> t = upTo(200), y;
+    unsigned noise = 99;
+    for (int i = 0; i < 200; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        y.push_back(1500 + 5.7 * std::sin(i * 3 * 2 * M_PI / 200) +
+                    ((noise >> 16) % 1000 / 1000.0 - 0.5));
+    }
+    const Figures f = compute(t, y, 0, 199);
+    EXPECT_TRUE(f.noStep);
+    EXPECT_FALSE(f[RiseTime] || f[OvershootPercent] || f[PeakTime] || f[SettlingTime]);
+    // Figures not computed at all (no samples) are blank, not "no step".
+    EXPECT_EQ(cellText(Figures{}, RiseTime, u','), "");
+}
+
 TEST(Measure, NoisyUnderdampedStepGivesTheSecondOrderFigures) {
     // 1 - e^(-ζωt)(cos ωd t + ζ/√(1-ζ²) sin ωd t), ζ = 0.3, ω = 1, with a
     // small deterministic noise; 2000 samples over 40 s.
@@ -160,6 +225,7 @@ TEST(Measure, TableTextHasATitleRowAndARowPerFigureWithDotDecimals) {
     EXPECT_EQ(rows[1 + Max], "max\t1.5\t1.5");
     EXPECT_EQ(rows[1 + InverseDeltaT], "1/Δt\t1\t");
     EXPECT_EQ(rows[1 + Mean], "mean\t0.75\t1.5");
+    EXPECT_EQ(rows[1 + RiseTime], "rise time\t0.8\tno step");
 }
 
 } // namespace

@@ -93,11 +93,11 @@ TEST_F(RecordingWindow, ShowsTheFileWithItsCurvesAndTheFiguresOverAll) {
     EXPECT_EQ(window->panel()->cursorField(0)->text(), "0");
     EXPECT_EQ(window->panel()->cursorField(1)->text(), "398");
     EXPECT_EQ(cell(Measure::DeltaT, 0), "398");
-    EXPECT_EQ(cell(Measure::Yf, 0), "100");       // converted by "N" and the factor
-    EXPECT_EQ(cell(Measure::Max, 1), "199");      // "U" as it is
-    EXPECT_EQ(cell(Measure::Min, 2), "-1");       // "D" signed
-    EXPECT_EQ(cell(Measure::RiseTime, 0), "1,6"); // (49.9 - 49.1) x 2, decimal comma
-    EXPECT_EQ(cell(Measure::RiseTime, 2), "");    // flat: no step figures
+    EXPECT_EQ(cell(Measure::Yf, 0), "100");           // converted by "N" and the factor
+    EXPECT_EQ(cell(Measure::Max, 1), "199");          // "U" as it is
+    EXPECT_EQ(cell(Measure::Min, 2), "-1");           // "D" signed
+    EXPECT_EQ(cell(Measure::RiseTime, 0), "1,6");     // (49.9 - 49.1) x 2, decimal comma
+    EXPECT_EQ(cell(Measure::RiseTime, 2), "no step"); // flat
 }
 
 TEST_F(RecordingWindow, TypedCursorsSnapToTheNearestSampleAndChangeTheFigures) {
@@ -105,7 +105,7 @@ TEST_F(RecordingWindow, TypedCursorsSnapToTheNearestSampleAndChangeTheFigures) {
     EXPECT_EQ(window->panel()->cursorIndex(0), 50);
     EXPECT_EQ(window->panel()->cursorField(0)->text(), "100");
     EXPECT_EQ(cell(Measure::Y0, 0), "100");
-    EXPECT_EQ(cell(Measure::RiseTime, 0), ""); // from the step on nothing steps
+    EXPECT_EQ(cell(Measure::RiseTime, 0), "no step"); // from the step on nothing steps
     type(1, "150,9");
     EXPECT_EQ(window->panel()->cursorIndex(1), 75);
     EXPECT_EQ(cell(Measure::DeltaT, 0), "50");
@@ -128,7 +128,7 @@ TEST_F(RecordingWindow, CopyPutsTheTableWithDotDecimals) {
     // From sample 49: 150 of 151 samples at 100; the ramp's final value is
     // the mean of its last 15 samples, 192.
     EXPECT_EQ(rows[1 + Measure::Mean], "mean\t99.3377\t124\t-1");
-    EXPECT_EQ(rows[1 + Measure::RiseTime], "rise time\t1.6\t228.8\t");
+    EXPECT_EQ(rows[1 + Measure::RiseTime], "rise time\t1.6\t228.8\tno step");
 }
 
 TEST_F(RecordingWindow, ReferencesOverlayEveryChartUpToEightAndClear) {

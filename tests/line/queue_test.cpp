@@ -109,6 +109,24 @@ TEST(JobQueue, TickIsSkippedAndCountedWhileItsKeysPreviousTickWaitsOrRuns) {
     EXPECT_EQ(queue.skippedTicks(a), 0u);
 }
 
+// Idle is what a caller waits for before it looks at the wire: a job taken
+// but not finished still counts, as does a client's waiting job.
+TEST(JobQueue, IdleOnlyWhenNothingWaitsOrRuns) {
+    JobQueue queue;
+    std::string ran;
+    EXPECT_TRUE(queue.idle());
+    queue.push(named(ran, 'a'));
+    queue.push(named(ran, 'c', 7));
+    EXPECT_FALSE(queue.idle());
+    std::optional<Job> a = queue.take();
+    std::optional<Job> c = queue.take();
+    EXPECT_FALSE(queue.idle()) << "two jobs still running";
+    queue.finished(*a);
+    EXPECT_FALSE(queue.idle()) << "one job still running";
+    queue.finished(*c);
+    EXPECT_TRUE(queue.idle());
+}
+
 TEST(JobQueue, ClientOverItsBoundIsRefusedAtOnceAndOthersGoOn) {
     JobQueue queue(2);
     std::string ran;

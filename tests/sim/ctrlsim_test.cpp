@@ -129,7 +129,7 @@ TEST(CtrlsimProgram, ServesTheLayoutBehindALink) {
     ::tcsetattr(fd, TCSANOW, &tio);
     EXPECT_EQ(exchange(fd, 0x00), 0xAA);
     EXPECT_EQ(exchange(fd, 0x19), 0x19);
-    EXPECT_EQ(exchange(fd, 0x03), 34) << "variables in the demo layout";
+    EXPECT_EQ(exchange(fd, 0x03), 36) << "variables in the demo layout";
     EXPECT_EQ(exchange(fd, 0x12), 0x12);
     EXPECT_EQ(exchange(fd, 0x08), 0x08);
     EXPECT_EQ(exchange(fd, 0x00), 0x2A);

@@ -455,7 +455,7 @@ TEST_F(TrendformTest, MeasurementsComeFromEverySampleBetweenTheCursors) {
         ASSERT_EQ(times[ib], b);
         const Measure::Figures want = Measure::compute(times, values, ia, ib);
         for (int f = 0; f < Measure::FigureCount; ++f)
-            EXPECT_EQ(figure(f), Measure::format(want[f], u','))
+            EXPECT_EQ(figure(f), Measure::cellText(want, f, u','))
                 << Measure::figureNames()[f].toStdString();
     };
     expect(0, 99.999);

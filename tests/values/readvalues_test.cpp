@@ -113,6 +113,29 @@ TEST(ReadValues, ParameterWindowUsesItsColumnsPrecisionAndPadding) {
     EXPECT_EQ(g.cell(r.value, 1), "    0,5"); // padded to 40 px
 }
 
+// The reads happen on the line while the grid may be edited; a row whose
+// address, type or scaling changed meanwhile must not show the old row's value.
+TEST(ReadValues, ReadsShownLaterSkipRowsEditedMeanwhile) {
+    const ColumnRoles r = ColumnRoles::of(WindowKind::Display);
+    GridData g = ValueGridLayout::defaultGrid(WindowKind::Display);
+    for (int row = 1; row <= 4; ++row)
+        setRow(g, r, row, "10", "N", "old", "2");
+    FakeController c;
+    c.words = {{0x10, 16384}};
+    const std::vector<RowRead> reads = readRows(g, r, c);
+
+    setRow(g, r, 2, "12", "N", "old", "2");
+    setRow(g, r, 3, "10", "D", "old", "2");
+    setRow(g, r, 4, "10", "N", "old", "4");
+    g.setRowCount(4); // and row 4 is deleted
+    const std::vector<bool> read =
+        showReads(g, r, Precision::of(WindowKind::Display), reads, noPadding);
+    EXPECT_EQ(read, (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(g.cell(r.value, 1), "1");
+    EXPECT_EQ(g.cell(r.value, 2), "old");
+    EXPECT_EQ(g.cell(r.value, 3), "old");
+}
+
 TEST(SendMarked, WritesOnlyConvertibleRowsMarkedY) {
     const ColumnRoles r = ColumnRoles::of(WindowKind::Parameter);
     GridData g = ValueGridLayout::defaultGrid(WindowKind::Parameter);
