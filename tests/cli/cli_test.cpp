@@ -596,6 +596,7 @@ TEST_F(CliTest, CommandsAttachToAMonitorThatServesThePort) {
         {"--json", "write", "0x0442", "-5"},
         {"write", "0x0444", "-2.25", "--as", "G"},
         {"write", "n_soll", "40000"},
+        {"step", "n_soll", "500", "--record", "n_soll", "--back"},
         {"info"},
         {"--json", "on"},
         {"info"},
