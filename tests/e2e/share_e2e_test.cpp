@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -99,6 +100,23 @@ TEST_F(ShareEndToEnd, EngineeringModeServesItsLineToScripts) {
     const Result written = zorl({"write", "n_soll", "1234"});
     EXPECT_EQ(written.code, 0) << written.err.toStdString();
     EXPECT_EQ(written.out, "1234\n");
+    // The Python package, on the socket itself (Debian's python3, as CI has it).
+    if (QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) {
+        QProcess python;
+        QProcessEnvironment env = environment_;
+        env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(PYTHON_DIR));
+        env.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
+        python.setProcessEnvironment(env);
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {"-c",
+                      "import sys, zorl\n"
+                      "with zorl.connect(port='com1', project=sys.argv[1]) as c:\n"
+                      "    print(c.attached, c.read('n_max', rep='N'), c.read('n_soll'))\n",
+                      project_});
+        ASSERT_TRUE(python.waitForFinished(20000));
+        EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()), "True 2850.037 1234\n")
+            << python.readAllStandardError().toStdString();
+    }
     const Result direct = zorl({"--direct", "info"});
     EXPECT_EQ(direct.code, 1);
     EXPECT_EQ(direct.err,
