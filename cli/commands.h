@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -65,6 +67,8 @@ QJsonObject record(Session& session, const RecordRequest& request);
 struct ArmedRecording {
     GraphFile::GraphData data; // settings and plug code; the samples once collected
     GraphRecording run;
+    // Through a monitor's socket: the folder of the file it writes the samples to.
+    std::shared_ptr<QTemporaryDir> through;
 };
 ArmedRecording armRecording(Session& session, const RecordRequest& request);
 void collectRecording(Session& session, ArmedRecording& armed, const RecordRequest& request,

@@ -161,6 +161,46 @@ def test_spectrum_and_fit_are_those_of_the_command_line(device: str, demo: str, 
     assert set(fitted) >= {"model", "K", "T", "L", "wn", "zeta", "nrmse_pct"}
 
 
+def test_attaches_to_a_monitor_that_serves_the_port(device: str, demo: str, tmp_path,
+                                                    monkeypatch: pytest.MonkeyPatch) -> None:
+    runtime = tmp_path / "run"
+    runtime.mkdir(mode=0o700)
+    monkeypatch.setenv("XDG_RUNTIME_DIR", str(runtime))
+    with zorl.connect(port=device, project=demo) as c:
+        assert not c.attached
+        direct = [c.read("n_max", rep="N"), c.read("statuswort", rep="#"),
+                  c.write("0x0440", 1500.5, rep="N", norm=3000), c.info()["plug_code"]]
+
+    fixture = os.environ.get("SERVE_FIXTURE_BIN")
+    if not fixture:
+        pytest.skip("SERVE_FIXTURE_BIN is not set (CTest sets it)")
+    monitor = subprocess.Popen([fixture, device, demo], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, text=True)
+    try:
+        assert monitor.stdout is not None and monitor.stdout.readline().startswith(str(runtime))
+        with zorl.connect(port=device, project=demo) as c:
+            assert c.attached
+            assert [c.read("n_max", rep="N"), c.read("statuswort", rep="#"),
+                    c.write("0x0440", 1500.5, rep="N", norm=3000),
+                    c.info()["plug_code"]] == direct
+            with pytest.raises(zorl.ZorlError) as e:
+                c.read("nope")
+            assert (e.value.message, e.value.code) == ("zorl: unknown variable nope", 2)
+            rec = c.record(["n_soll"], trigger="n_soll")
+            assert rec.raw[0] == [16384.0] * 200
+        # direct=True opens the port itself: held, it says by whom.
+        with zorl.connect(port=device, project=demo, direct=True) as c:
+            assert not c.attached
+            with pytest.raises(zorl.ZorlError) as e:
+                c.info()
+            assert e.value.code == 1 and "is in use by zorl_serve_fixt" in e.value.message
+    finally:
+        assert monitor.stdin is not None
+        monitor.stdin.close()
+        monitor.wait(timeout=10)
+        monitor.stdout.close()
+
+
 def _speed_loop(start: float, setpoint: float, cycles: int) -> list:
     """The demo's speed loop without its noise, from rest at start after the
     setpoint went to setpoint at cycle 0: plant x[k+1] = a x[k] + (1 - a) u[k - 2]

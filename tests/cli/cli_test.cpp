@@ -649,13 +649,31 @@ TEST_F(CliTest, ABusyPortNamesItsHolder) {
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     const Result held = zorl({"info"});
     EXPECT_EQ(held.code, 1);
-    EXPECT_EQ(held.err.toStdString(),
-              QStringLiteral("zorl: %1: the port is in use by zorl (process %2)\n")
-                  .arg(device_)
-                  .arg(holder.processId())
-                  .toStdString());
+    EXPECT_EQ(held.err.toStdString(), QStringLiteral("zorl: %1 is in use by zorl (pid %2)\n")
+                                          .arg(device_)
+                                          .arg(holder.processId())
+                                          .toStdString());
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(5000));
+
+    // A monitor that does not serve the port is told how to share it.
+    const QString monitor = path("zorl_mon");
+    ASSERT_TRUE(QFile::link(ZORL_PATH, monitor));
+    QProcess notServing;
+    notServing.setProcessEnvironment(env_);
+    notServing.start(monitor, {"-p", device_, "serve"});
+    ASSERT_TRUE(notServing.waitForStarted(5000));
+    notServing.write(R"({"id":1,"op":"info"})"
+                     "\n");
+    ASSERT_TRUE(notServing.waitForReadyRead(10000));
+    EXPECT_EQ(zorl({"info"}).err.toStdString(),
+              QStringLiteral("zorl: %1 is in use by zorl_mon (pid %2); start it with --serve to "
+                             "share it\n")
+                  .arg(device_)
+                  .arg(notServing.processId())
+                  .toStdString());
+    notServing.closeWriteChannel();
+    ASSERT_TRUE(notServing.waitForFinished(5000));
 
     // Held without a lock file: busy all the same, by someone unnamed.
     const int fd = ::open(device_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -664,11 +682,69 @@ TEST_F(CliTest, ABusyPortNamesItsHolder) {
     const Result locked = zorl({"info"});
     EXPECT_EQ(locked.code, 1);
     EXPECT_EQ(locked.err.toStdString(),
-              QStringLiteral("zorl: %1: the port is in use by another program\n")
-                  .arg(device_)
-                  .toStdString());
+              QStringLiteral("zorl: %1 is in use by another program\n").arg(device_).toStdString());
     ::close(fd);
     EXPECT_EQ(zorl({"info"}).code, 0);
+}
+
+// A monitor that serves the port: zorl attaches to its socket and prints
+// and exits as it does on a port of its own; --direct does not attach.
+TEST_F(CliTest, CommandsAttachToAMonitorThatServesThePort) {
+    const QString runtime = path("run");
+    ASSERT_TRUE(QDir().mkdir(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env_.insert("XDG_RUNTIME_DIR", runtime);
+    const QList<QStringList> commands = {
+        {"read", "n_soll"},
+        {"--json", "read", "n_max", "--as", "N"},
+        {"read", "PWMCON", "statuswort", "--as", "$"},
+        {"read", "drehmoment_nm", "--as", "G"},
+        {"read", "n_soll", "nope"},
+        {"write", "0x0440", "1500.5", "--as", "N", "--norm", "3000"},
+        {"--json", "write", "0x0442", "-5"},
+        {"write", "0x0444", "-2.25", "--as", "G"},
+        {"write", "n_soll", "40000"},
+        {"step", "n_soll", "500", "--record", "n_soll", "--back"},
+        {"info"},
+        {"--json", "on"},
+        {"info"},
+        {"off"},
+    };
+    std::vector<Result> direct;
+    for (const QStringList& c : commands)
+        direct.push_back(zorl(c));
+
+    QProcess monitor;
+    monitor.setProcessEnvironment(env_);
+    monitor.start(SERVE_FIXTURE_PATH, {device_, project});
+    ASSERT_TRUE(monitor.waitForReadyRead(10000)) << monitor.readAllStandardError().toStdString();
+    ASSERT_TRUE(monitor.readLine().startsWith(runtime.toLocal8Bit() + "/zorl/"));
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+        const Result attached = zorl(commands[static_cast<qsizetype>(i)]);
+        SCOPED_TRACE(commands[static_cast<qsizetype>(i)].join(' ').toStdString());
+        EXPECT_EQ(attached.code, direct[i].code);
+        EXPECT_EQ(attached.out, direct[i].out);
+        EXPECT_EQ(attached.err, direct[i].err);
+    }
+    EXPECT_EQ(zorl({"read", "0x0442"}).out, "-5\n");
+
+    // A recording runs in the monitor, its file written where we asked.
+    const Result recorded = zorl({"--json", "record", "--channels", "n_soll,n_max", "--trigger",
+                                  "n_soll", "--out", path("step.gda")});
+    EXPECT_EQ(recorded.code, 0) << recorded.err.toStdString();
+    EXPECT_EQ(json(recorded.out)["out"], path("step.gda"));
+    QFile written(path("step.gda"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith(QFile::encodeName(path("step.gda")) +
+                                             "\r\nSteckercode = 2A51h\r\n"));
+
+    const Result refused = zorl({"--direct", "info"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, QStringLiteral("zorl: %1 is in use by zorl_serve_fixt (pid %2)\n")
+                               .arg(device_)
+                               .arg(monitor.processId()));
+    monitor.closeWriteChannel();
+    EXPECT_TRUE(monitor.waitForFinished(5000));
 }
 
 // One request line to a running zorl serve and its reply (empty when none
