@@ -15,6 +15,10 @@
 #include "windowfactories.h"
 #include "windowregistry.h"
 
+#ifdef ZORL_HAVE_VALUE_WINDOWS
+#include "values/tunitsform.h"
+#endif
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -560,6 +564,21 @@ void Tmainform::showSpezlist() {
         catalogs_.spezvarlistform->show();
         catalogs_.spezvarlistform->raise();
     }
+}
+
+void Tmainform::showUnits() {
+    if (projectFolder().isEmpty()) {
+        dialogs().message(QStringLiteral("Units belong to a project: open one first."));
+        return;
+    }
+#ifdef ZORL_HAVE_VALUE_WINDOWS
+    guarded([this] {
+        QWidget* over = catalogs_.varlistform ? static_cast<QWidget*>(catalogs_.varlistform)
+                                              : static_cast<QWidget*>(this);
+        Tunitsform form(projectFolder(), over);
+        form.exec();
+    });
+#endif
 }
 
 void Tmainform::focusMain() {

@@ -71,6 +71,7 @@ class Tmainform : public QMainWindow, public Shell, private ConnectionMonitor::H
     void closeVarlist() override;
     void showZuvarlist() override;
     void showSpezlist() override;
+    void showUnits() override;
     QWidget* graphSettingsDialog() override { return catalogs_.grafikinitform; }
     void focusMain() override;
     void closeMain() override;

@@ -57,6 +57,12 @@ Tvarlistform::Tvarlistform(Shell& shell, QWidget* parent)
             &Tvarlistform::alphabetischordnen1Click);
     connect(nachAdressenordnen1_, &QAction::triggered, this,
             &Tvarlistform::nachAdressenordnen1Click);
+    // The project's engineering units are edited here, beside the names.
+    if (shell.engineering()) {
+        edit->addSeparator();
+        QAction* units = addNamedAction(edit, "Units...", "units1");
+        connect(units, &QAction::triggered, this, &Tvarlistform::units1Click);
+    }
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -200,6 +206,10 @@ void Tvarlistform::nachAdressenordnen1Click() {
     GridData grid = StringGrid1->data();
     varlist::sortByAddress(grid, &lines_);
     setGridKeepingCurrent(grid);
+}
+
+void Tvarlistform::units1Click() {
+    shell_.showUnits();
 }
 
 void Tvarlistform::close1Click() {

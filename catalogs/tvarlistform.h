@@ -57,6 +57,8 @@ class Tvarlistform : public QMainWindow {
     void nachvarlistordnen1Click();
     void alphabetischordnen1Click();
     void nachAdressenordnen1Click();
+    // "Units..." (engineering mode): the shell opens the units dialog.
+    void units1Click();
     void close1Click();
 
   private:

@@ -21,9 +21,12 @@ std::span<const double> view(const QVector<double>& v) {
     return {v.constData(), static_cast<size_t>(v.size())};
 }
 
-// Seconds per unit of the time axis; 0 when unknown.
-double secondsPerUnit(const MeasureRequest& request) {
-    return request.samplePeriodUs ? *request.samplePeriodUs * 1e-6 : 0;
+// Seconds per unit of the time axis: --sample-period-us, else the file's;
+// 0 when unknown.
+double secondsPerUnit(const MeasureRequest& request, const MeasuredSpan& span) {
+    if (request.samplePeriodUs)
+        return *request.samplePeriodUs * 1e-6;
+    return span.samplePeriodUs ? *span.samplePeriodUs * 1e-6 : 0;
 }
 
 QString modelName(StepFit::Model m) {
@@ -44,7 +47,7 @@ QJsonObject spectrum(const MeasureRequest& request, const std::optional<FileName
     if (out)
         checkWritable(*out);
     const MeasuredSpan span = measuredSpan(request);
-    const double period = secondsPerUnit(request);
+    const double period = secondsPerUnit(request, span);
     std::vector<Spectrum::Result> spectra;
     QJsonArray channels;
     for (size_t c = 0; c < span.curves.size(); ++c) {
@@ -96,7 +99,7 @@ QJsonObject fit(const MeasureRequest& request) {
         usage(QStringLiteral("--sample-period-us takes a time above 0"));
     const MeasuredSpan span = measuredSpan(request);
     const RecordingView::Curve& curve = span.curves[static_cast<size_t>(request.channel - 1)];
-    const double period = secondsPerUnit(request);
+    const double period = secondsPerUnit(request, span);
     std::vector<double> times(curve.x.begin(), curve.x.end());
     if (period > 0)
         for (double& t : times)

@@ -40,8 +40,11 @@ Command measureCommand();
 Command serveCommand();
 Command stepCommand();
 
-// --as and --norm of read, write, watch and log.
+// --as, --norm and --raw of read, write, watch and log.
 void addRepresentationOptions(QCommandLineParser& parser);
+// Each variable's type by the options and the project's units.
+std::vector<ValueType> typesFor(const Globals& globals, const std::vector<Variable>& variables,
+                                const TypeChoice& choice);
 
 // What info reports.
 QJsonObject info(Session& session);
@@ -81,12 +84,15 @@ RecordRequest recordRequest(const QString& channels, const QString& trigger, int
 
 // Writes a recording as "Save as grafics data" does, or for a name ending
 // in .csv the CSV export of its first `channels` channels.
-void saveRecording(const GraphFile::GraphData& data, const FileName& out, int channels);
+// CSV headers carry the units: "n_ist [rpm]".
+void saveRecording(const GraphFile::GraphData& data, const FileName& out, int channels,
+                   const Units::Table& units = {});
 // A graph data file as JSON: its settings, times, raw samples and the
-// values as the recording window converts them.
-QJsonObject recordingJson(const QString& file);
+// values as the recording window converts them; times in seconds where the
+// file has the sample period, and the channels' units from units.
+QJsonObject recordingJson(const QString& file, const Units::Table& units = {});
 // Reads a graph data file and saves it as saveRecording() does, all channels.
-void exportRecording(const QString& file, const QString& out);
+void exportRecording(const QString& file, const QString& out, const Units::Table& units = {});
 
 // The figures of one channel of a graph data file.
 struct MeasureRequest {
@@ -108,6 +114,8 @@ struct Measured {
     double from = 0;
     double to = 0;
     Measure::Figures figures;
+    // The file's sample period: the times again in seconds.
+    std::optional<int32_t> samplePeriodUs;
 };
 Measured measureData(const GraphFile::GraphData& data, const MeasureRequest& request);
 // As measure --json prints it: the figures, null where empty, and "step".
@@ -148,6 +156,7 @@ struct MeasuredSpan {
     std::vector<RecordingView::Curve> curves;
     int a = 0;
     int b = 0;
+    std::optional<int32_t> samplePeriodUs; // the file's
 };
 MeasuredSpan measuredSpan(const GraphFile::GraphData& data, const MeasureRequest& request);
 // The same of the request's file, read first.

@@ -17,7 +17,7 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
         usage("log needs a variable");
     if (!parser.isSet("out"))
         usage("log needs --out FILE.csv");
-    const auto rep = valueType(parser.value("as"), parser.value("norm"));
+    const TypeChoice choice = typeChoice(parser);
     const int interval = intOption(parser, "interval", 1000, 1, 3600000);
     std::optional<double> duration;
     if (parser.isSet("duration")) {
@@ -29,30 +29,38 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
     // Everything that can refuse the run comes before the file is replaced.
     Session session(globals);
     std::vector<Variable> variables = resolveAll(session, names);
-    for (const Variable& v : variables)
-        checkReadable(v, rep);
-    Sampler sampler(session, std::move(variables), rep);
+    const std::vector<ValueType> types = typesFor(globals, variables, choice);
+    QStringList columns;
+    for (size_t i = 0; i < variables.size(); ++i) {
+        checkReadable(variables[i], types[i]);
+        // The unit goes into the header: "n_ist [rpm]".
+        columns << (types[i].fromUnits ? globals.units.label(variables[i].name)
+                                       : variables[i].name);
+    }
+    Sampler sampler(session, std::move(variables), types);
     const FileName outName = optionFileName(parser, "out");
     const OpenedFile out(outName);
     std::unique_ptr<TrendLog::Writer> writer;
     try {
-        writer = std::make_unique<TrendLog::Writer>(out.path(), names);
+        writer = std::make_unique<TrendLog::Writer>(out.path(), columns);
     } catch (const ZorlError& e) {
         usage(out.message(e.text()));
     }
     const bool progress = isatty(STDERR_FILENO) == 1;
-    // Hexadecimal and bit words go into the file as the trend windows write
-    // them, as numbers: a bare "1234" could not be told from a decimal.
-    const bool asNumber = rep.letter == "$" || rep.letter == "#";
     try {
         sampler.run(
             interval, std::nullopt, duration,
             [&](const Sampler::Tick& tick) {
                 QStringList fields;
-                for (const auto& r : tick.readings)
+                for (const auto& r : tick.readings) {
+                    // Hexadecimal and bit words go into the file as the trend
+                    // windows write them, as numbers: a bare "1234" could not
+                    // be told from a decimal.
+                    const bool asNumber = r && (r->letter == "$" || r->letter == "#");
                     fields << (!r         ? QString()
                                : asNumber ? QString::number(static_cast<qint64>(r->raw) & 0xFFFF)
                                           : r->text);
+                }
                 writer->append(tick.seconds, tick.time, fields);
                 // Slow rows go out at once; faster ones at least once a second.
                 if (interval >= 1000)

@@ -15,6 +15,13 @@ const char* const figureKeys[Measure::FigureCount] = {
     "dt",  "inv_dt", "dy", "min",       "max",           "mean",      "rms",
     "p2p", "y0",     "yf", "rise_time", "overshoot_pct", "peak_time", "settling_time"};
 
+// The times among them again in seconds, where the sample period is known.
+const std::pair<Measure::Figure, const char*> secondKeys[] = {
+    {Measure::DeltaT, "dt_s"},
+    {Measure::RiseTime, "rise_time_s"},
+    {Measure::PeakTime, "peak_time_s"},
+    {Measure::SettlingTime, "settling_time_s"}};
+
 } // namespace
 
 MeasuredSpan measuredSpan(const GraphFile::GraphData& data, const MeasureRequest& request) {
@@ -35,6 +42,7 @@ MeasuredSpan measuredSpan(const GraphFile::GraphData& data, const MeasureRequest
         conversions.zuord.gnormierung[c] = *request.norm;
     MeasuredSpan span;
     span.curves = RecordingView::curves(data, conversions);
+    span.samplePeriodUs = data.samplePeriodUs;
     const QVector<double>& t = span.curves[c].x;
     const std::span<const double> x(t.constData(), static_cast<size_t>(t.size()));
     span.a = request.from ? Measure::snap(x, *request.from) : 0;
@@ -65,6 +73,7 @@ Measured measureData(const GraphFile::GraphData& data, const MeasureRequest& req
     m.from = x[static_cast<size_t>(span.a)];
     m.to = x[static_cast<size_t>(span.b)];
     m.figures = Measure::compute(x, y, span.a, span.b);
+    m.samplePeriodUs = data.samplePeriodUs;
     return m;
 }
 
@@ -79,6 +88,12 @@ QJsonObject toJson(const Measured& m) {
                                ? QJsonValue(*m.figures[static_cast<size_t>(f)])
                                : QJsonValue();
     o["step"] = !m.figures.noStep;
+    // Times are in sample periods at time base 1; the file may know one's length.
+    if (m.samplePeriodUs) {
+        const double seconds = *m.samplePeriodUs * 1e-6;
+        for (const auto& [figure, key] : secondKeys)
+            o[key] = m.figures[figure] ? QJsonValue(*m.figures[figure] * seconds) : QJsonValue();
+    }
     return o;
 }
 
@@ -126,6 +141,13 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
     const QStringList& names = Measure::figureNames();
     for (int f = 0; f < Measure::FigureCount; ++f)
         printLine(names[f] + '\t' + Measure::cellText(m.figures, f, u'.'));
+    if (m.samplePeriodUs) {
+        const double seconds = *m.samplePeriodUs * 1e-6;
+        for (const auto& [figure, key] : secondKeys)
+            printLine(names[figure] + " [s]\t" +
+                      (m.figures[figure] ? Measure::format(*m.figures[figure] * seconds, u'.')
+                                         : Measure::cellText(m.figures, figure, u'.')));
+    }
     return Success;
 }
 
@@ -137,8 +159,9 @@ Command measureCommand() {
         "Prints the figures of the measurements table for one channel of a graph data "
         "file, between two times (default: the whole recording). Channel c is converted "
         "by chart c's description type and channel c's scaling value unless --as or "
-        "--norm says otherwise. --spectrum gives each channel's spectrum peak instead, "
-        "--fit the models fitted to the channel's step.",
+        "--norm says otherwise. A file with its sample period also gets the times in "
+        "seconds (dt_s, rise_time_s, peak_time_s, settling_time_s). --spectrum gives each "
+        "channel's spectrum peak instead, --fit the models fitted to the channel's step.",
         "zorl --json measure step.gda --channel 2 --from 100 --to 300",
         [](QCommandLineParser& p) {
             p.addOption({"channel", "Channel 1, 2 or 3 (default 1).", "C"});

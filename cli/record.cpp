@@ -86,19 +86,56 @@ QJsonObject recordThrough(Attachment& monitor, const RecordRequest& request) {
     return reply;
 }
 
+// A slot's scaling value and, for a channel, its chart's type from the
+// project's units, so that the file converts into them.
+void applyUnits(const Units::Table& units, const QString& name, size_t slot,
+                GraphSettings& settings) {
+    const auto entry = units.find(name);
+    if (!entry)
+        return;
+    settings.zuord.gnormierung[slot] = Units::graphScaling(*entry);
+    if (const auto index = Units::graphIndex(*entry); index && slot < 3)
+        settings.vartyp[slot] = *index;
+}
+
+// The unit of channel c (3: the trigger variable) where the file converts
+// it as its entry does, else "".
+QString channelUnit(const Units::Table& units, const GraphSettings& settings, int c) {
+    const auto entry = units.find(settings.zuord.varname[static_cast<size_t>(c)]);
+    if (!entry)
+        return {};
+    // The trigger variable has no chart of its own: its scaling value is all.
+    const int32_t index =
+        c < 3 ? settings.vartyp[static_cast<size_t>(c)] : Units::graphIndex(*entry).value_or(-1);
+    return Units::graphInUnits(*entry, index, settings.zuord.gnormierung[static_cast<size_t>(c)])
+               ? entry->unit
+               : QString();
+}
+
 } // namespace
 
 ArmedRecording armRecording(Session& session, const RecordRequest& request) {
+    const Globals& globals = session.globals();
+    const auto refuseDamaged = [&](const QString& name) {
+        if (const auto damage = globals.units.damageOf(name))
+            usage(globals.project + damage->text());
+    };
     ArmedRecording armed;
     GraphSettings& settings = armed.data.settings;
+    armed.data.samplePeriodUs = globals.units.samplePeriodUs();
     for (int c = 0; c < request.channels.size(); ++c) {
         const Variable v = session.resolveChannel(request.channels[c].trimmed());
         settings.zuord.varname[static_cast<size_t>(c)] = v.name;
         settings.channelAddress[static_cast<size_t>(c)] = v.address;
+        refuseDamaged(v.name);
+        applyUnits(globals.units, v.name, static_cast<size_t>(c), settings);
     }
     const Variable trigger = session.resolveChannel(request.trigger.trimmed());
     settings.zuord.varname[3] = trigger.name;
     settings.channelAddress[3] = trigger.address;
+    refuseDamaged(trigger.name);
+    applyUnits(globals.units, trigger.name, 3, settings);
+    refuseDamaged(QLatin1String(Units::kSamplePeriodKey));
     settings.timeBase = request.timeBase;
     settings.triggerLevel = request.level;
     settings.triggerFlags =
@@ -171,25 +208,32 @@ QJsonObject record(Session& session, const RecordRequest& request) {
                      session.globals().port + ": no ready byte within " +
                          QString::number(request.timeout) + " s");
     // The CSV export has only the channels asked for; a .gda has all three.
-    saveRecording(armed.data, request.out, static_cast<int>(request.channels.size()));
+    saveRecording(armed.data, request.out, static_cast<int>(request.channels.size()),
+                  session.globals().units);
     return {{"out", request.out.shown},
             {"channels", channelList(request)},
             {"trigger", armed.data.settings.zuord.varname[3]},
             {"samples", SampleBuffer::kPlotted}};
 }
 
-void saveRecording(const GraphFile::GraphData& data, const FileName& out, int channels) {
+void saveRecording(const GraphFile::GraphData& data, const FileName& out, int channels,
+                   const Units::Table& units) {
     try {
         writeWhole(out, [&](const QString& path) {
             if (out.shown.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
                 std::vector<GraphExport::Curve> columns;
                 const auto curves = RecordingView::curves(data);
-                for (int c = 0; c < channels; ++c)
-                    columns.push_back({curves[c].name, curves[c].chart, curves[c].y});
+                for (int c = 0; c < channels; ++c) {
+                    const QString unit = channelUnit(units, data.settings, c);
+                    columns.push_back(
+                        {unit.isEmpty() ? curves[c].name : curves[c].name + " [" + unit + "]",
+                         curves[c].chart, curves[c].y});
+                }
                 GraphExport::writeCsv(path, curves.front().x, columns);
             } else {
                 TextFile::writeLines(path, GraphFile::dataLines(out.inFile(), data.plugCode,
-                                                                data.settings, data.samples));
+                                                                data.settings, data.samples,
+                                                                data.samplePeriodUs));
             }
         });
     } catch (const ZorlError& e) {
@@ -197,7 +241,7 @@ void saveRecording(const GraphFile::GraphData& data, const FileName& out, int ch
     }
 }
 
-QJsonObject recordingJson(const QString& file) {
+QJsonObject recordingJson(const QString& file, const Units::Table& units) {
     GraphFile::GraphData data;
     try {
         data = GraphFile::loadData(file);
@@ -213,9 +257,12 @@ QJsonObject recordingJson(const QString& file) {
         factors.append(s.zuord.gnormierung[n]);
     }
     const auto curves = RecordingView::curves(data);
-    QJsonArray times;
-    for (const double t : curves.front().x)
+    QJsonArray times, seconds;
+    for (const double t : curves.front().x) {
         times.append(t);
+        if (data.samplePeriodUs)
+            seconds.append(t * *data.samplePeriodUs * 1e-6);
+    }
     for (int c = 0; c < 3; ++c) {
         QJsonArray r, v;
         for (int i = 0; i < SampleBuffer::kPlotted; ++i)
@@ -225,28 +272,40 @@ QJsonObject recordingJson(const QString& file) {
         raw.append(r);
         values.append(v);
     }
-    return {{"plug_code", hexText(data.plugCode, 4)},
-            {"timebase", s.timeBase},
-            {"level", s.triggerLevel},
-            {"mode", s.triggerFlags & GraphSettings::kManualMode ? "manual" : "auto"},
-            {"edge", s.triggerFlags & GraphSettings::kFallingEdge ? "falling" : "rising"},
-            {"names", names},
-            {"addresses", addresses},
-            {"letters", letters},
-            {"factors", factors},
-            {"times", times},
-            {"raw", raw},
-            {"values", values}};
+    QJsonObject o{{"plug_code", hexText(data.plugCode, 4)},
+                  {"timebase", s.timeBase},
+                  {"level", s.triggerLevel},
+                  {"mode", s.triggerFlags & GraphSettings::kManualMode ? "manual" : "auto"},
+                  {"edge", s.triggerFlags & GraphSettings::kFallingEdge ? "falling" : "rising"},
+                  {"names", names},
+                  {"addresses", addresses},
+                  {"letters", letters},
+                  {"factors", factors},
+                  {"times", times},
+                  {"raw", raw},
+                  {"values", values}};
+    if (data.samplePeriodUs) {
+        o["sample_period_us"] = *data.samplePeriodUs;
+        o["time_s"] = seconds;
+    }
+    // Units of the project the file is read with, where it has them.
+    if (!units.entries().isEmpty()) {
+        QJsonArray unitNames;
+        for (int n = 0; n < 4; ++n)
+            unitNames.append(channelUnit(units, s, n));
+        o["units"] = unitNames;
+    }
+    return o;
 }
 
-void exportRecording(const QString& file, const QString& out) {
+void exportRecording(const QString& file, const QString& out, const Units::Table& units) {
     GraphFile::GraphData data;
     try {
         data = GraphFile::loadData(file);
     } catch (const ZorlError& e) {
         usage(e.text());
     }
-    saveRecording(data, FileName::of(out), 3);
+    saveRecording(data, FileName::of(out), 3, units);
 }
 
 namespace {
@@ -276,7 +335,9 @@ Command recordCommand() {
         "record",
         "Records three channels after a trigger, as a graphic window does, and writes "
         "the 600 samples to a graph data file (.gda, as \"Save as grafics data\") or, for "
-        "a name ending in .csv, the CSV export.",
+        "a name ending in .csv, the CSV export. Channels with an entry in the project's "
+        "units.txt keep its type and scaling value in the file, and its sample period goes "
+        "on a line after the samples.",
         "zorl -P demo/project record --channels n_soll,n_ist,iq_ist --trigger n_soll "
         "--mode manual --level 100 --timebase 2 --out step.gda",
         [](QCommandLineParser& p) {

@@ -36,6 +36,19 @@ QString valueText(const QJsonValue& v, const QString& letter) {
                          : ::Representation::formatBits(word);
 }
 
+bool isGiven(const QJsonValue& v) {
+    return !v.isUndefined() && !v.isNull();
+}
+
+// "as" and "norm" as --as and --norm, "raw" as --raw.
+TypeChoice typeChoice(const QJsonObject& request) {
+    TypeChoice choice;
+    choice.given = valueType(request["as"].toString(QStringLiteral("D")), text(request["norm"]));
+    choice.explicitType = isGiven(request["as"]) || isGiven(request["norm"]);
+    choice.raw = request["raw"].toBool();
+    return choice;
+}
+
 std::optional<double> optionalNumber(const QJsonObject& request, const char* key) {
     const QJsonValue v = request[key];
     if (v.isUndefined() || v.isNull())
@@ -117,15 +130,14 @@ QJsonObject Requests::handle(const QJsonObject& request) {
     if (op == "version")
         return {{"version", QStringLiteral(ZORL_VERSION)}};
     if (op == "load")
-        return recordingJson(request["file"].toString());
+        return recordingJson(request["file"].toString(), globals_.units);
     if (op == "export") {
-        exportRecording(request["file"].toString(), request["out"].toString());
+        exportRecording(request["file"].toString(), request["out"].toString(), globals_.units);
         return {{"out", request["out"]}};
     }
     if (op == "read" || op == "write") {
-        const auto rep =
-            valueType(request["as"].toString(QStringLiteral("D")), text(request["norm"]));
         const Variable v = session().resolve(request["var"].toString());
+        const ValueType rep = typeFor(globals_, v.name, typeChoice(request));
         if (op == "read")
             return toJson(session().read(v, rep));
         if (request["value"].isUndefined())
@@ -174,12 +186,12 @@ QJsonObject Requests::handle(const QJsonObject& request) {
             usage(QStringLiteral("timeout takes a positive number of seconds"));
         collectRecording(session(), armed->recording, r,
                          QStringLiteral("no trigger within %1 s").arg(r.timeout));
-        saveRecording(armed->recording.data, r.out, static_cast<int>(r.channels.size()));
+        saveRecording(armed->recording.data, r.out, static_cast<int>(r.channels.size()),
+                      globals_.units);
         return {{"out", r.out.shown}};
     }
     if (op == "step") {
-        const auto rep =
-            valueType(request["as"].toString(QStringLiteral("D")), text(request["norm"]));
+        const ValueType rep = typeFor(globals_, request["var"].toString(), typeChoice(request));
         if (request["value"].isUndefined())
             usage(QStringLiteral("step needs a value"));
         const QString out = request["out"].toString();

@@ -5,8 +5,8 @@
 
 namespace Cli {
 
-Sampler::Sampler(Session& session, std::vector<Variable> variables, ValueType rep)
-    : session_(session), variables_(std::move(variables)), rep_(std::move(rep)) {}
+Sampler::Sampler(Session& session, std::vector<Variable> variables, std::vector<ValueType> types)
+    : session_(session), variables_(std::move(variables)), types_(std::move(types)) {}
 
 void Sampler::run(int intervalMs, std::optional<long> count, std::optional<double> duration,
                   const std::function<void(const Tick&)>& onTick,
@@ -29,10 +29,10 @@ void Sampler::run(int intervalMs, std::optional<long> count, std::optional<doubl
         Tick tick;
         tick.seconds = clock.elapsed() / 1000.0;
         tick.time = QDateTime::currentDateTime();
-        for (const Variable& v : variables_) {
+        for (size_t i = 0; i < variables_.size(); ++i) {
             ++reads_;
             try {
-                tick.readings.emplace_back(session_.read(v, rep_));
+                tick.readings.emplace_back(session_.read(variables_[i], types_[i]));
             } catch (const Failure& f) {
                 if (f.code() != LineFailed)
                     throw;

@@ -17,7 +17,8 @@ namespace Cli {
 // synchronises again.
 class Sampler {
   public:
-    Sampler(Session& session, std::vector<Variable> variables, ValueType rep);
+    // One type per variable.
+    Sampler(Session& session, std::vector<Variable> variables, std::vector<ValueType> types);
 
     struct Tick {
         double seconds = 0; // since the first tick
@@ -38,7 +39,7 @@ class Sampler {
   private:
     Session& session_;
     std::vector<Variable> variables_;
-    ValueType rep_;
+    std::vector<ValueType> types_;
     long reads_ = 0;
     long failures_ = 0;
 };

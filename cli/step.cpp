@@ -65,7 +65,8 @@ StepResult step(Session& session, const StepRequest& request) {
 
     result.data = armed.data;
     if (request.out)
-        saveRecording(result.data, *request.out, static_cast<int>(request.channels.size()));
+        saveRecording(result.data, *request.out, static_cast<int>(request.channels.size()),
+                      session.globals().units);
     for (int c = 1; c <= request.channels.size(); ++c) {
         MeasureRequest m;
         m.channel = c;
@@ -126,7 +127,7 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
     if (!parser.isSet("record"))
         usage("step needs --record A[,B[,C]]");
     StepRequest request =
-        stepRequest(args[0], args[1], valueType(parser.value("as"), parser.value("norm")),
+        stepRequest(args[0], args[1], typeFor(globals, args[0], typeChoice(parser)),
                     parser.value("record"), parser.value("trigger"), parser.value("level"),
                     parser.value("edge"), intOption(parser, "timebase", 1, 1, 65535),
                     numberOption(parser, "timeout", 5.0), parser.isSet("back"),

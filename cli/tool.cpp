@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -158,6 +159,11 @@ void useProject(Globals& g, const QString& dir) {
     g.project = QDir(dir).absolutePath() + u'/';
     const auto s = projectSettings(g.project);
     g.spezFile = s ? s->spezFileName : QString();
+    try {
+        g.units = Units::Table::load(g.project);
+    } catch (const ZorlError& e) {
+        usage(e.text());
+    }
 }
 
 Globals globals(const QCommandLineParser& parser) {
@@ -189,6 +195,13 @@ Globals globals(const QCommandLineParser& parser) {
         qputenv("KESTRO_STEP", QByteArray::number(n));
     }
     g.json = parser.isSet("json");
+    if (!g.project.isEmpty()) {
+        try {
+            g.units = Units::Table::load(g.project);
+        } catch (const ZorlError& e) {
+            usage(e.text());
+        }
+    }
     return g;
 }
 
@@ -203,6 +216,38 @@ ValueType valueType(const QString& letter, const QString& norm) {
             usage("--norm takes a number with '.' decimals, not '" + norm + "'");
     }
     return rep;
+}
+
+TypeChoice typeChoice(const QCommandLineParser& parser) {
+    TypeChoice c;
+    c.given = valueType(parser.value("as"), parser.value("norm"));
+    c.explicitType = parser.isSet("as") || parser.isSet("norm");
+    c.raw = parser.isSet("raw");
+    return c;
+}
+
+ValueType typeFor(const Globals& globals, const QString& reference, const TypeChoice& choice) {
+    if (choice.explicitType || choice.raw)
+        return choice.given;
+    if (const auto damage = globals.units.damageOf(reference))
+        usage(globals.project + damage->text());
+    const auto entry = globals.units.find(reference);
+    if (!entry)
+        return choice.given;
+    ValueType t;
+    t.letter = entry->letter;
+    t.norm = entry->scaling;
+    t.fromUnits = true;
+    t.unit = entry->unit;
+    return t;
+}
+
+bool anyUnits(const std::vector<ValueType>& types) {
+    return std::any_of(types.begin(), types.end(), [](const ValueType& t) { return t.fromUnits; });
+}
+
+QString withUnit(const QString& value, const QString& unit) {
+    return unit.isEmpty() ? value : value + u' ' + unit;
 }
 
 QString scalingFor(const Variable& v, const ValueType& rep) {
@@ -225,6 +270,10 @@ QJsonObject toJson(const Reading& r) {
         o["value"] = r.text;
     else
         o["value"] = *number;
+    if (r.fromUnits) {
+        o["type"] = r.letter;
+        o["unit"] = r.unit;
+    }
     return o;
 }
 
@@ -505,6 +554,8 @@ Reading reading(const Variable& v, const ValueType& rep, double raw) {
     r.variable = v;
     r.letter = rep.letter;
     r.raw = raw;
+    r.fromUnits = rep.fromUnits;
+    r.unit = rep.unit;
     if (rep.letter == "G") {
         const auto bits = static_cast<uint32_t>(raw);
         float value = 0;
@@ -568,6 +619,12 @@ Reading Session::read(const Variable& v, const ValueType& rep) {
     case ::Representation::SendCheck::NotANumber:
         usage("'" + value + "' is not a value of type " + rep.letter);
     case ::Representation::SendCheck::OutOfRange:
+        if (rep.fromUnits) {
+            const Units::Range range = Units::range({v.name, rep.letter, rep.norm, rep.unit});
+            usage(withUnit(value, rep.unit) + " is out of range for " + v.name + " (" +
+                  Units::shortNumber(range.low) + " .. " +
+                  withUnit(Units::shortNumber(range.high), rep.unit) + "); nothing written");
+        }
         usage(value + " is out of range for type " + rep.letter + "; nothing written");
     case ::Representation::SendCheck::Ok:
         break;
@@ -604,8 +661,12 @@ void Session::send(const Variable& v, const ::Representation::SendValue& value) 
 }
 
 Reading Session::write(const Variable& v, const QString& value, const ValueType& rep) {
-    send(v, sendValue(v, value, rep));
-    return read(v, rep);
+    const ::Representation::SendValue sent = sendValue(v, value, rep);
+    send(v, sent);
+    Reading r = read(v, rep);
+    if (const auto* word = std::get_if<int32_t>(&sent))
+        r.written = static_cast<uint16_t>(*word & 0xFFFF);
+    return r;
 }
 
 } // namespace Cli

@@ -2,6 +2,7 @@
 
 #include "catalogs/spezlist.h"
 #include "values/representation.h"
+#include "values/units.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 class QCommandLineParser;
 
@@ -51,6 +53,8 @@ struct Globals {
     QString spezFile;
     bool json = false;
     bool direct = false; // never attach to a monitor that serves the port
+    // The project's units.txt; empty without one.
+    Units::Table units;
 };
 
 // Sets the project folder and what its zorl_mon.prj says for names.
@@ -70,12 +74,31 @@ struct Variable {
 };
 
 // The description type and scaling for reading or writing: the letter of
-// --as and the scaling value of --norm (given with '.').
+// --as and the scaling value of --norm (given with '.'), or a variable's
+// entry in the project's units.
 struct ValueType {
     QString letter = QStringLiteral("D");
     std::optional<double> norm;
+    bool fromUnits = false;
+    QString unit;
 };
 ValueType valueType(const QString& letter, const QString& norm);
+
+// What the options ask for: a type given with --as or --norm, raw words with
+// --raw, or else each variable's units where the project has them.
+struct TypeChoice {
+    ValueType given;
+    bool explicitType = false;
+    bool raw = false;
+};
+TypeChoice typeChoice(const QCommandLineParser& parser);
+// The type a variable is read or written in. Refuses a variable whose line
+// in units.txt is damaged rather than taking it raw.
+ValueType typeFor(const Globals& globals, const QString& reference, const TypeChoice& choice);
+// Whether any of the types comes from the units.
+bool anyUnits(const std::vector<ValueType>& types);
+// "1523.4 rpm", or the value alone without a unit.
+QString withUnit(const QString& value, const QString& unit);
 // The scaling text the conversions take for v: --norm, else the catalog's.
 QString scalingFor(const Variable& v, const ValueType& rep);
 
@@ -86,6 +109,9 @@ struct Reading {
     QString letter;
     double raw = 0; // the word, or the float's bit pattern for "G"
     QString text;
+    bool fromUnits = false;
+    QString unit;
+    std::optional<uint16_t> written; // the word a write sent
 };
 QJsonObject toJson(const Reading& r);
 

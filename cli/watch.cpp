@@ -11,27 +11,36 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
     const QStringList names = parser.positionalArguments();
     if (names.isEmpty())
         usage("watch needs a variable");
-    const auto rep = valueType(parser.value("as"), parser.value("norm"));
+    const TypeChoice choice = typeChoice(parser);
     const int interval = intOption(parser, "interval", 1000, 1, 3600000);
     std::optional<long> count;
     if (parser.isSet("count"))
         count = intOption(parser, "count", 1, 1, 2147483647);
     installStopHandler();
     Session session(globals);
-    Sampler sampler(session, resolveAll(session, names), rep);
+    std::vector<Variable> variables = resolveAll(session, names);
+    std::vector<ValueType> types = typesFor(globals, variables, choice);
+    const bool units = anyUnits(types);
+    QJsonArray unitNames;
+    for (const ValueType& t : types)
+        unitNames.append(t.unit);
+    Sampler sampler(session, std::move(variables), types);
     sampler.run(interval, count, std::nullopt, [&](const Sampler::Tick& tick) {
         if (globals.json) {
             QJsonArray values;
             for (const auto& r : tick.readings)
                 values.append(r ? toJson(*r)["value"] : QJsonValue());
-            printJson({{"time_s", tick.seconds},
-                       {"time", tick.time.toString(Qt::ISODateWithMs)},
-                       {"values", values}});
+            QJsonObject o{{"time_s", tick.seconds},
+                          {"time", tick.time.toString(Qt::ISODateWithMs)},
+                          {"values", values}};
+            if (units)
+                o["units"] = unitNames;
+            printJson(o);
             return;
         }
         QStringList fields;
         for (const auto& r : tick.readings)
-            fields << (r ? r->text : QString());
+            fields << (r ? withUnit(r->text, r->unit) : QString());
         printLine(fields.join(u'\t'));
     });
     return sampler.result();

@@ -61,6 +61,8 @@ class Shell {
     virtual void closeVarlist() = 0;
     virtual void showZuvarlist() = 0;
     virtual void showSpezlist() = 0;
+    // "Units...": edits the project's units.txt (engineering mode).
+    virtual void showUnits() {}
 
     // Engineering mode: projects and windows are built in the program, so
     // the entries that do it are enabled and recreated windows stay

@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const auto write = [](const GraphFile::GraphData& d) {
         return GraphFile::dataLines(QStringLiteral("/x/fuzz.gda"), d.plugCode, d.settings,
-                                    d.samples);
+                                    d.samples, d.samplePeriodUs);
     };
     const QStringList written = write(first);
-    FUZZ_CHECK(written.size() == 211);
+    FUZZ_CHECK(written.size() == (first.samplePeriodUs ? 212 : 211));
     GraphFile::GraphData second;
     try {
         second = GraphFile::parseDataLines(fuzz::throughFile(written), QStringLiteral("fuzz.gda"));
@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(first.plugCode == second.plugCode && a.timeBase == b.timeBase);
     FUZZ_CHECK(a.triggerLevel == b.triggerLevel && a.triggerFlags == b.triggerFlags);
     FUZZ_CHECK(a.channelAddress == b.channelAddress && a.vartyp == b.vartyp);
+    FUZZ_CHECK(first.samplePeriodUs == second.samplePeriodUs);
     for (int n = 0; n < 4; ++n) {
         FUZZ_CHECK(a.zuord.varname[n] == b.zuord.varname[n]);
         // Factors keep 5 significant digits.

@@ -133,8 +133,15 @@ QString descriptionLetter(int32_t index) {
     return QString::fromLatin1(letters[index]);
 }
 
+namespace {
+
+constexpr QLatin1String kPeriodPrefix("Sample period = ");
+constexpr QLatin1String kPeriodSuffix(" us");
+
+} // namespace
+
 QStringList dataLines(const QString& path, uint16_t plugCode, const GraphSettings& settings,
-                      const SampleBuffer& samples) {
+                      const SampleBuffer& samples, std::optional<int32_t> samplePeriodUs) {
     const TZuord& z = settings.zuord;
     QStringList lines;
     lines << path;
@@ -161,6 +168,8 @@ QStringList dataLines(const QString& path, uint16_t plugCode, const GraphSetting
             line += Representation::formatGeneral(samples.rows[row][i], 15) + QLatin1Char('\t');
         lines << line;
     }
+    if (samplePeriodUs)
+        lines << kPeriodPrefix + QString::number(*samplePeriodUs) + kPeriodSuffix;
     return lines;
 }
 
@@ -301,8 +310,17 @@ GraphData parseDataLines(const QStringList& lines, const QString& name) {
             else
                 parseSampleLine(number, line, data.samples);
         }
-        if (count > kDataLines)
-            throw BadLine{kDataLines + 1, "after the last sample"};
+        if (count > kDataLines) {
+            const QString& extra = lines[kDataLines];
+            const auto us =
+                extra.startsWith(kPeriodPrefix) && extra.endsWith(kPeriodSuffix)
+                    ? parseIntText(extra.mid(kPeriodPrefix.size()).chopped(kPeriodSuffix.size()))
+                    : std::nullopt;
+            if (!us || *us < 1 || count > kDataLines + 1)
+                throw BadLine{us && *us >= 1 ? kDataLines + 2 : kDataLines + 1,
+                              "after the last sample"};
+            data.samplePeriodUs = *us;
+        }
     } catch (const BadLine& bad) {
         throw ZorlError(QStringLiteral("File \"%1\" is not a grafics data file: line %2 (%3).")
                             .arg(name)

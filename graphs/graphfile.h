@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The files of a graphic window: settings files (the window contents file
 // and ".gfk", 83 key=value lines) and graph data files (".gda", 211 lines,
@@ -28,8 +29,11 @@ void loadSettings(const QString& path, GraphSettings& settings, GraphViewOptions
 QString descriptionLetter(int32_t index);
 
 // The graph data file's lines; path is the file's own full path (line 1).
+// A known sample period goes on a line after the samples, "Sample period =
+// 1000 us", which readers of the 211 lines never look at.
 QStringList dataLines(const QString& path, uint16_t plugCode, const GraphSettings& settings,
-                      const SampleBuffer& samples);
+                      const SampleBuffer& samples,
+                      std::optional<int32_t> samplePeriodUs = std::nullopt);
 
 // What a graph data file holds: the plug code, the settings it records (time
 // base, trigger level and flags, the four channel addresses, names and
@@ -39,6 +43,8 @@ struct GraphData {
     uint16_t plugCode = 0;
     GraphSettings settings;
     SampleBuffer samples;
+    // The recorder's period at time base 1, when the file has it.
+    std::optional<int32_t> samplePeriodUs;
 };
 
 // Files larger than this are refused before they are read.

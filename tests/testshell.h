@@ -60,6 +60,7 @@ class TestShell : public Shell {
     void closeVarlist() override { calls << "closeVarlist"; }
     void showZuvarlist() override { calls << "showZuvarlist"; }
     void showSpezlist() override { calls << "showSpezlist"; }
+    void showUnits() override { calls << "showUnits"; }
     void focusMain() override { calls << "focusMain"; }
     void closeMain() override { calls << "closeMain"; }
     const QList<QIcon>& imageList() const override { return icons; }

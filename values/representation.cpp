@@ -128,16 +128,25 @@ std::optional<QString> readWord(const QString& letter, int32_t raw, const QStrin
         return hexText(static_cast<uint32_t>(raw), 4);
     if (letter == "#")
         return formatBits(raw);
-    if (letter == "F") {
-        const float f = static_cast<float>(signedView(raw)) / WordScale;
-        return formatGeneral(f, precision);
+    if (letter == "F" || letter == "N") {
+        if (const auto f = wordNumber(letter, raw, scaling))
+            return formatGeneral(*f, precision);
     }
+    return std::nullopt;
+}
+
+std::optional<double> wordNumber(const QString& letter, int32_t raw, const QString& scaling) {
+    if (letter == "D")
+        return signedView(raw);
+    if (letter == "U")
+        return raw;
+    if (letter == "F")
+        return static_cast<float>(signedView(raw)) / WordScale;
     if (letter == "N") {
         const auto s = parseFraction(scaling);
         if (!s)
             return std::nullopt;
-        const float f = static_cast<float>(*s * (signedView(raw) / 32768.0));
-        return formatGeneral(f, precision);
+        return static_cast<float>(*s * (signedView(raw) / 32768.0));
     }
     return std::nullopt;
 }

@@ -59,6 +59,9 @@ int32_t signedView(int32_t raw);
 // not a description type, and for "N" when the scaling text is not a number.
 std::optional<QString> readWord(const QString& letter, int32_t raw, const QString& scaling,
                                 int precision);
+// The number behind readWord's text for "D", "U", "F" and "N", before it is
+// formatted; none for the other letters and for "N" without a scaling value.
+std::optional<double> wordNumber(const QString& letter, int32_t raw, const QString& scaling);
 // Read conversion of a float ("G").
 QString readFloat(float value, int precision);
 

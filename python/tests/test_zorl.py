@@ -2,6 +2,7 @@ import json
 import math
 import os
 import pty
+import shutil
 import subprocess
 
 import pytest
@@ -199,6 +200,47 @@ def test_attaches_to_a_monitor_that_serves_the_port(device: str, demo: str, tmp_
         monitor.stdin.close()
         monitor.wait(timeout=10)
         monitor.stdout.close()
+
+
+@pytest.fixture
+def units_project(demo: str, tmp_path) -> str:
+    """The demo project with a units.txt."""
+    folder = tmp_path / "project"
+    shutil.copytree(demo, folder)
+    (folder / "units.txt").write_bytes(
+        b"@sample_period_us=1000\r\nn_soll=N;3000;rpm\r\nn_max=N;3000;rpm\r\n")
+    return str(folder)
+
+
+def test_values_come_in_the_project_s_units(device: str, units_project: str) -> None:
+    with zorl.connect(port=device, project=units_project) as c:
+        assert c.read("n_soll") == 1500.0 and isinstance(c.read("n_soll"), float)
+        assert c.read("n_soll", raw=True) == 16384 and c.read("n_soll", rep="U") == 16384
+        assert c.read("0x0400") == 16384  # an address has no entry: D as before
+        assert c.write("n_soll", 1800) == pytest.approx(1800.018)
+        assert c.read("n_soll", raw=True) == 19661
+        with pytest.raises(zorl.ZorlError) as e:
+            c.write("n_soll", 3500)
+        assert (e.value.message, e.value.code) == (
+            "zorl: 3500 rpm is out of range for n_soll (-3000 .. 2999.9 rpm); nothing written", 2)
+        assert c.read("n_soll", raw=True) == 19661
+
+        rec = c.record(["n_soll", "n_max", "0x0402"], trigger="n_soll", timebase=2)
+    assert rec.units == ["rpm", "rpm", "", "rpm"]
+    assert rec.letters == ["N", "N", "D", "D"] and rec.factors[:2] == [3000.0, 3000.0]
+    assert rec.values[0][0] == pytest.approx(1800.018)
+    assert rec.sample_period_us == 1000
+    assert rec.time_s is not None and rec.time_s[:3] == pytest.approx([0.0, 0.002, 0.004])
+    figures = zorl.measure(rec, channel=1)
+    assert figures["max"] == pytest.approx(1800.018)
+    assert figures["dt_s"] == pytest.approx(0.398)
+
+
+def test_without_units_a_recording_has_none(device: str, demo: str) -> None:
+    with zorl.connect(port=device, project=demo) as c:
+        rec = c.record(["n_soll"], trigger="n_soll")
+    assert rec.units == [] and rec.time_s is None and rec.sample_period_us is None
+    assert "dt_s" not in zorl.measure(rec)
 
 
 def _speed_loop(start: float, setpoint: float, cycles: int) -> list:

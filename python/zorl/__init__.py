@@ -15,6 +15,9 @@ socket instead, and share the line with it::
         # The step test: 2000 rpm, the response, then back to the old value.
         step = c.step("n_soll", 2000, rep="N", record=["n_ist", "iq_ist"])
         print(step.measure(1)["overshoot_pct"])
+
+A project with a ``units.txt`` (``n_ist=N;3000;rpm``) gives values in its
+units wherever ``rep`` is left out; ``raw=True`` gives the words as before.
 """
 
 from __future__ import annotations
@@ -229,7 +232,11 @@ class Recording:
 
     ``names``, ``addresses``, ``letters`` and ``factors`` have four entries:
     channels 1 to 3 and the trigger variable. ``values`` are the samples as
-    the recording window converts them (chart c's letter, channel c's factor).
+    the recording window converts them (chart c's letter, channel c's factor),
+    which a recording made in a project with units takes from its units.
+    ``units`` has the four units where the project has a units.txt ("" for a
+    variable without one), else it is empty. ``time_s`` are the times in
+    seconds where the file has the sample period, else None.
     """
 
     plug_code: str
@@ -247,6 +254,9 @@ class Recording:
     path: Optional[str] = None
     binary: Optional[str] = field(default=None, repr=False)
     data: bytes = field(default=b"", repr=False)  # the graph data file as read
+    units: List[str] = field(default_factory=list)
+    time_s: Optional[List[float]] = None
+    sample_period_us: Optional[int] = None
 
     @contextlib.contextmanager
     def _file(self) -> Iterator[str]:
@@ -289,6 +299,9 @@ def _recording(reply: Dict[str, Any], path: str, binary: Optional[str]) -> Recor
         path=path,
         binary=binary,
         data=open(path, "rb").read(),
+        units=list(reply.get("units", [])),
+        time_s=[float(t) for t in reply["time_s"]] if "time_s" in reply else None,
+        sample_period_us=reply.get("sample_period_us"),
     )
 
 
@@ -373,21 +386,27 @@ class Connection:
         """The port, baud rate, plug code (four hex digits) and on/off state."""
         return self._server.request("info")
 
-    def read(self, var: str, rep: str = "D", norm: Optional[float] = None) -> Value:
+    def read(self, var: str, rep: Optional[str] = None, norm: Optional[float] = None,
+             raw: bool = False) -> Value:
         """A variable's value: int for D and U, float for F, N and G (inf and nan
-        included), str for $ and #."""
-        reply = self._server.request("read", var=var, norm=norm, **{"as": rep})
-        return _typed(reply["value"], rep)
+        included), str for $ and #. Without rep, in the variable's units where
+        the project has them, else D; raw=True ignores the units."""
+        reply = self._server.request("read", var=var, norm=norm, raw=raw or None, **{"as": rep})
+        return _typed(reply["value"], reply.get("type", rep or "D"))
 
-    def write(self, var: str, value: Value, rep: str = "D", norm: Optional[float] = None) -> Value:
-        """Sends a value as the parameter window does and returns the value read back.
+    def write(self, var: str, value: Value, rep: Optional[str] = None,
+              norm: Optional[float] = None, raw: bool = False) -> Value:
+        """Sends a value as the parameter window does and returns the value read back,
+        in the variable's units unless rep or raw=True says otherwise.
         For "$" and "#" an int is the word's value (255 is "00FF") and a str its
         digits. A value outside the type's range, or text that is not exactly a
-        value of the type, raises ZorlError and writes nothing."""
+        value of the type, raises ZorlError and writes nothing; in units the
+        message gives the range."""
         if isinstance(value, bool):
             raise ZorlError("zorl: a value is a number or a text, not a bool", 2)
-        reply = self._server.request("write", var=var, value=value, norm=norm, **{"as": rep})
-        return _typed(reply["value"], rep)
+        reply = self._server.request("write", var=var, value=value, norm=norm, raw=raw or None,
+                                     **{"as": rep})
+        return _typed(reply["value"], reply.get("type", rep or "D"))
 
     def record(
         self,
@@ -420,19 +439,21 @@ class Connection:
         value: Value,
         record: Sequence[str],
         back: bool = True,
-        rep: str = "D",
+        rep: Optional[str] = None,
         norm: Optional[float] = None,
         trigger: Optional[str] = None,
         level: Optional[int] = None,
         edge: Optional[str] = None,
         timebase: int = 1,
         timeout: float = 5.0,
+        raw: bool = False,
     ) -> Recording:
         """The step test, as ``zorl step``: reads var, arms the recorder with the
         trigger on var (or trigger) midway between the old and the new word and
         on the step's edge, writes value as write() does, waits for the
         recording and, with back, writes the old value again (also when no
-        trigger came). ``level`` is a raw word."""
+        trigger came). value is in var's units where the project has them,
+        as for write(). ``level`` is a raw word."""
         if isinstance(value, bool):
             raise ZorlError("zorl: a value is a number or a text, not a bool", 2)
         out = self._next_file()
@@ -449,6 +470,7 @@ class Connection:
             timeout=timeout,
             back=back,
             out=out,
+            raw=raw or None,
             **{"as": rep},
         )
         return self._load(out)

@@ -16,6 +16,7 @@
 #include "values/representation.h"
 #include "values/tanzeigeform.h"
 #include "values/teingabeform.h"
+#include "values/tunitsform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -223,6 +224,34 @@ TEST_F(Engineering, EntriesFollowTheirOwnRules) {
     main().newProject1Click();
     EXPECT_EQ(enabledNames(sevenOf(ui())), seven);
     EXPECT_EQ(enabledNames(projectEntriesOf(ui())), projectEntries);
+}
+
+// The variable list's "Units..." edits the open project's units.txt.
+TEST_F(Engineering, UnitsFromTheVariableListGoIntoTheProjectFolder) {
+    writeProject({"comx=0"}, {}, {"n_ist=3000"});
+    openProject();
+    QAction* units = forms->varlistform().findChild<QAction*>(QStringLiteral("units1"));
+    ASSERT_NE(units, nullptr);
+    bool filled = false;
+    QTimer::singleShot(0, [&filled] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* form = qobject_cast<Tunitsform*>(w);
+            if (!form || !form->isVisible())
+                continue;
+            form->grid()->setRowCells(1, {"1", "n_ist", "N", "3000", "rpm"});
+            form->periodEdit()->setText(QStringLiteral("1000"));
+            form->saveButton()->click();
+            filled = true;
+            return;
+        }
+        // No dialog: close whatever is modal, so the test fails instead of hanging.
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    units->trigger();
+    EXPECT_TRUE(filled);
+    EXPECT_EQ(fileBytes(projectFolder() + QStringLiteral("units.txt")),
+              QByteArray("@sample_period_us=1000\r\nn_ist=N;3000;rpm\r\n"));
 }
 
 // A project with a window is open; another project is opened or made, or

@@ -260,3 +260,18 @@ TEST(Varlistform, AnyButtonDragsTheGridWithItsCurrentRow) {
     ASSERT_TRUE(dragged);
     EXPECT_EQ(*dragged, (DragSource{"varlistform", "StringGrid", {"3", "00100", "speed", "0,1"}}));
 }
+
+TEST(Varlistform, UnitsEntryOnlyInEngineeringModeAsksTheShell) {
+    VarlistFixture f;
+    EXPECT_EQ(action(&f.form, "units1"), nullptr);
+
+    TestShell shell;
+    shell.engineeringMode = true;
+    Tvarlistform form{shell};
+    QAction* units = action(&form, "units1");
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(units->text(), "Units...");
+    EXPECT_TRUE(form.findChild<QMenu*>("Bearbeiten1")->actions().contains(units));
+    units->trigger();
+    EXPECT_EQ(shell.calls, QStringList{"showUnits"});
+}

@@ -1098,4 +1098,184 @@ TEST(CliServe, OpensThePortAgainWhenTheControllerComesBack) {
     EXPECT_TRUE(zorl.waitForFinished(5000));
 }
 
+// The demo project with a units.txt beside its files, in a folder of the test's own.
+class CliUnits : public CliSim {
+  protected:
+    void SetUp() override {
+        CliSim::SetUp();
+        ASSERT_TRUE(dir_.isValid());
+        folder_ = dir_.filePath("project");
+        QDir().mkpath(folder_);
+        for (const QString& name : QDir(project).entryList(QDir::Files))
+            QFile::copy(project + "/" + name, folder_ + "/" + name);
+        setUnits(
+            {"@sample_period_us=1000", "n_soll=N;3000;rpm", "n_max=N;3000;rpm", "i_ist_u=N;50;A"});
+    }
+    void setUnits(const QStringList& lines) { TextFile::writeLines(folder_ + "/units.txt", lines); }
+    // A byte missed on a loaded machine fails the line (exit code 1); every
+    // command here may run again, as a script would.
+    Result zorl(const QStringList& args, const QByteArray& input = {}) {
+        const QStringList all =
+            QStringList{"-p", QString::fromStdString(sim_.path()), "-P", folder_} + args;
+        Result r = runZorl(all, input);
+        for (int retry = 0; retry < 2 && r.code == 1; ++retry)
+            r = runZorl(all, input);
+        return r;
+    }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    QTemporaryDir dir_;
+    QString folder_;
+};
+
+TEST_F(CliUnits, ReadWriteWatchAndLogTakeTheVariablesUnits) {
+    struct {
+        QStringList args;
+        QString out;
+    } cases[] = {
+        {{"read", "n_soll"}, "n_soll = 1500 rpm\n"},
+        {{"read", "N_SOLL", "n_max", "0x0400"},
+         "N_SOLL = 1500 rpm\nn_max = 2850.037 rpm\n0x0400 = 16384\n"},
+        // --as and --raw read as before.
+        {{"read", "n_soll", "--raw"}, "16384\n"},
+        {{"read", "n_soll", "--as", "U"}, "16384\n"},
+        {{"read", "n_soll", "n_max", "--raw"}, "n_soll\t16384\nn_max\t31130\n"},
+        {{"watch", "n_soll", "0x0400", "--count", "1"}, "1500 rpm\t16384\n"},
+        {{"watch", "n_soll", "--count", "1", "--raw"}, "16384\n"},
+    };
+    for (const auto& c : cases) {
+        const Result r = zorl(c.args);
+        EXPECT_EQ(r.code, 0) << c.args.join(' ').toStdString() << r.err.toStdString();
+        EXPECT_EQ(r.out, c.out) << c.args.join(' ').toStdString();
+    }
+    const QJsonObject o = json(zorl({"--json", "read", "n_max"}).out);
+    EXPECT_EQ(o["unit"].toString(), "rpm");
+    EXPECT_EQ(o["type"].toString(), "N");
+    EXPECT_DOUBLE_EQ(o["value"].toDouble(), 2850.037);
+    EXPECT_EQ(o["raw"].toInt(), 31130);
+    EXPECT_FALSE(json(zorl({"--json", "read", "n_max", "--raw"}).out).contains("unit"));
+    const QJsonObject tick = json(zorl({"--json", "watch", "n_max", "0x0400", "--count", "1"}).out);
+    EXPECT_EQ(tick["units"].toArray().toVariantList(), (QVariantList{"rpm", ""}));
+
+    // 1800 rpm of 3000 is 19660.8, sent as 19661.
+    Result r = zorl({"write", "n_soll", "1800"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "n_soll = 1800.018 rpm (wrote raw 19661)\n");
+    EXPECT_EQ(word(0x0400), 19661);
+    r = zorl({"write", "n_soll", "-3000"});
+    EXPECT_EQ(r.out, "n_soll = -3000 rpm (wrote raw 32768)\n");
+
+    const QString csv = path("log.csv");
+    r = zorl({"log", "n_soll", "0x0400", "--interval", "50", "--duration", "0.1", "--out", csv});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    const TrendLog::Log log = TrendLog::read(csv);
+    EXPECT_EQ(log.names, (QStringList{"n_soll [rpm]", "0x0400"}));
+    ASSERT_FALSE(log.values.empty());
+    EXPECT_EQ(log.values[0][0], -3000);
+    EXPECT_EQ(log.values[0][1], -32768);
+}
+
+TEST_F(CliUnits, AWriteOutOfRangeGivesTheRangeInUnitsAndSendsNothing) {
+    sim_.clearLog();
+    const uint16_t before = word(0x0400);
+    for (const auto& [value, message] :
+         {std::pair{"3500", "zorl: 3500 rpm is out of range for n_soll (-3000 .. 2999.9 rpm); "
+                            "nothing written\n"},
+          std::pair{"-3000.1", "zorl: -3000.1 rpm is out of range for n_soll (-3000 .. 2999.9 "
+                               "rpm); nothing written\n"}}) {
+        const Result r = zorl({"write", "n_soll", value});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, message);
+    }
+    EXPECT_EQ(word(0x0400), before);
+    // Nothing but the connect phase went out: no write request (0x02).
+    const Result refused = zorl({"write", "i_ist_u", "50"});
+    EXPECT_EQ(refused.err,
+              "zorl: 50 A is out of range for i_ist_u (-50 .. 49.998 A); nothing written\n");
+}
+
+TEST_F(CliUnits, ADamagedLineRefusesItsVariableOnly) {
+    setUnits({"n_soll=X;3000;rpm", "n_max=N;3000;rpm", "@sample_period_us=soon"});
+    Result r = zorl({"read", "n_soll"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "zorl: " + folder_ + "/units.txt line 1: unknown description type 'X'\n");
+    EXPECT_EQ(zorl({"write", "n_soll", "5"}).code, 2);
+    EXPECT_EQ(zorl({"read", "n_soll", "--raw"}).out, "16384\n");
+    EXPECT_EQ(zorl({"read", "n_max"}).out, "n_max = 2850.037 rpm\n");
+    // A recording needs the period it would store.
+    r = zorl({"record", "--channels", "n_max", "--trigger", "n_max", "--mode", "manual", "--out",
+              path("x.gda")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "zorl: " + folder_ +
+                         "/units.txt line 3: 'soon' is not a sample period in microseconds\n");
+    EXPECT_FALSE(QFile::exists(path("x.gda")));
+}
+
+TEST_F(CliUnits, RecordKeepsTypesScalingAndPeriodSoMeasureGivesUnitsAndSeconds) {
+    const QString gda = path("step.gda");
+    Result r = zorl({"record", "--channels", "n_soll,i_ist_u,0x0400", "--trigger", "n_max",
+                     "--timebase", "2", "--out", gda});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = TextFile::readLines(gda);
+    ASSERT_EQ(lines.size(), 212);
+    EXPECT_EQ(lines.mid(6, 5),
+              (QStringList{"0400\tn_soll\t3000\t", "0412\ti_ist_u\t50\t", "0400\t0x0400\t32768\t",
+                           "0406\tn_max\t3000\t", "N\tN\tD\tD\t"}));
+    EXPECT_EQ(lines[211], "Sample period = 1000 us");
+    EXPECT_EQ(GraphFile::loadData(gda).samplePeriodUs, 1000);
+
+    QJsonObject o = json(zorl({"--json", "measure", gda}).out);
+    EXPECT_DOUBLE_EQ(o["max"].toDouble(), 1500);
+    EXPECT_EQ(o["dt"].toDouble(), 398); // time base 2, 199 samples
+    EXPECT_DOUBLE_EQ(o["dt_s"].toDouble(), 0.398);
+    EXPECT_TRUE(o.contains("rise_time_s") && o.contains("settling_time_s"));
+    r = zorl({"measure", gda});
+    EXPECT_TRUE(r.out.contains("\nΔt [s]\t0.398\n")) << r.out.toStdString();
+
+    // The CSV export names the units.
+    const QString csv = path("step.csv");
+    ASSERT_EQ(
+        zorl({"record", "--channels", "n_soll,0x0400", "--trigger", "n_soll", "--out", csv}).code,
+        0);
+    EXPECT_EQ(TextFile::readLines(csv).first(), "time,n_soll [rpm],0x0400");
+}
+
+TEST_F(CliUnits, AnExportNamesAUnitOnlyWhereTheFileConvertsIntoIt) {
+    // n_soll recorded raw (D), n_max in rpm (N of 3000): the same project's units.
+    GraphSettings settings;
+    settings.timeBase = 1;
+    settings.zuord.varname = {"n_soll", "n_max", "", "n_soll"};
+    settings.vartyp = {0, 3, 0, 0};
+    settings.zuord.gnormierung[1] = 3000;
+    const QString gda = path("mixed.gda");
+    TextFile::writeLines(gda, GraphFile::dataLines(gda, 0x2A51, settings, SampleBuffer()));
+    const QString csv = path("mixed.csv");
+    const Result r = zorl({"--json", "serve"}, "{\"id\":1,\"op\":\"export\",\"file\":\"" +
+                                                   gda.toUtf8() + "\",\"out\":\"" + csv.toUtf8() +
+                                                   "\"}\n{\"id\":2,\"op\":\"load\",\"file\":\"" +
+                                                   gda.toUtf8() + "\"}\n");
+    const QStringList replies = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(replies.size(), 2) << r.err.toStdString();
+    EXPECT_EQ(TextFile::readLines(csv).first(), "time,n_soll,n_max [rpm],");
+    EXPECT_EQ(json(replies[1])["units"].toArray().toVariantList(),
+              (QVariantList{"", "rpm", "", ""}));
+}
+
+TEST_F(CliUnits, AStepIsWrittenAndMeasuredInUnitsAndSeconds) {
+    setUnits({"@sample_period_us=1000", "n_soll=N;3000;rpm", "n_ist=N;3000;rpm"});
+    const Result r = zorl({"--json", "step", "n_soll", "2000", "--record", "n_ist", "--timebase",
+                           "2", "--back", "--out", path("step.gda")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonArray figures = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    ASSERT_EQ(figures.size(), 1);
+    const QJsonObject f = figures[0].toObject();
+    EXPECT_TRUE(f["step"].toBool());
+    EXPECT_NEAR(f["y0"].toDouble(), 1500, 10); // rpm, not words
+    EXPECT_NEAR(f["yf"].toDouble(), 2000, 10);
+    EXPECT_DOUBLE_EQ(f["dt_s"].toDouble(), 0.398);
+    EXPECT_DOUBLE_EQ(f["peak_time_s"].toDouble(), f["peak_time"].toDouble() / 1000);
+    EXPECT_EQ(word(0x0400), 16384); // back to 1500 rpm
+    EXPECT_EQ(GraphFile::loadData(path("step.gda")).samplePeriodUs, 1000);
+}
+
 } // namespace

@@ -66,6 +66,23 @@ TEST(GraphData, WhatIsWrittenReadsBackWholeThroughAFile) {
     expectSame(loadData(path), d);
 }
 
+TEST(GraphData, TheSamplePeriodFollowsTheSamplesWhereTheFormatsReadersDoNotLook) {
+    const GraphData d = recorded();
+    const QStringList plain = linesOf(d);
+    QStringList lines = dataLines("/tmp/x/step.gda", d.plugCode, d.settings, d.samples, 250);
+    ASSERT_EQ(lines.size(), 212);
+    // The 211 lines of the format are those of a file without the period.
+    EXPECT_EQ(lines.mid(0, 211), plain);
+    EXPECT_EQ(lines[211], "Sample period = 250 us");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("step.gda");
+    TextFile::writeLines(path, lines << "");
+    const GraphData back = loadData(path);
+    expectSame(back, d);
+    EXPECT_EQ(back.samplePeriodUs, 250);
+    EXPECT_EQ(parseDataLines(plain, "x.gda").samplePeriodUs, std::nullopt);
+}
+
 TEST(GraphData, DotDecimalsAndTrailingBlankLinesAreRead) {
     QStringList lines = linesOf(recorded());
     lines[7] = "FFFF\tspeed\t-32768.5\t";
@@ -104,6 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"LastSampleMissing", [](QStringList& l) { l.removeLast(); }, 211},
         Damage{"HeaderLineMissing", [](QStringList& l) { l.removeAt(4); }, 5},
         Damage{"LineAfterTheSamples", [](QStringList& l) { l << "1\t2\t3\t"; }, 212},
+        Damage{"SamplePeriodZero", [](QStringList& l) { l << "Sample period = 0 us"; }, 212},
+        Damage{"SamplePeriodWithoutUnit", [](QStringList& l) { l << "Sample period = 5"; }, 212},
+        Damage{"LineAfterThePeriod",
+               [](QStringList& l) {
+                   l << "Sample period = 5 us"
+                     << "x";
+               },
+               213},
         Damage{"Empty", [](QStringList& l) { l.clear(); }, 2},
         Damage{"SampleAboveTheWord", [](QStringList& l) { l[40] = "1\t65536\t3\t"; }, 41},
         Damage{"NegativeSample", [](QStringList& l) { l[11] = "-1\t0\t0\t"; }, 12},
