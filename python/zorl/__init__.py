@@ -68,6 +68,16 @@ def _typed(value: Any, rep: str) -> Value:
     return float(value)
 
 
+def _answer(line: str) -> Dict[str, Any]:
+    """The reply of a request line, without its id; a failed one raises."""
+    reply: Dict[str, Any] = json.loads(line)
+    if not reply.get("ok"):
+        raise ZorlError(str(reply.get("error")), int(reply.get("code", 1)))
+    for key in ("id", "ok"):
+        reply.pop(key, None)
+    return reply
+
+
 class _Server:
     """One ``zorl serve`` child process and its request lines."""
 
@@ -111,12 +121,7 @@ class _Server:
         line = process.stdout.readline()
         if not line:
             raise self._ended()
-        reply: Dict[str, Any] = json.loads(line)
-        if not reply.get("ok"):
-            raise ZorlError(str(reply.get("error")), int(reply.get("code", 1)))
-        for key in ("id", "ok"):
-            reply.pop(key, None)
-        return reply
+        return _answer(line)
 
     def close(self) -> None:
         if self._closed:
@@ -203,12 +208,7 @@ class _Monitor:
             raise self._lost() from None
         if not line:
             raise self._lost()
-        reply: Dict[str, Any] = json.loads(line)
-        if not reply.get("ok"):
-            raise ZorlError(str(reply.get("error")), int(reply.get("code", 1)))
-        for key in ("id", "ok"):
-            reply.pop(key, None)
-        return reply
+        return _answer(line)
 
     def close(self) -> None:
         if self._closed:

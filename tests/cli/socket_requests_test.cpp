@@ -8,6 +8,7 @@
 #include "sim/layout.h"
 #include "sim/ptysim.h"
 #include "tests/comm/simready.h"
+#include "tests/waitfor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,18 +23,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-template <class Pred> bool waitFor(Pred pred, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 TEST(SocketRequests, ARecordingLetsTheMonitorsTicksRunBetweenItsSteps) {
     QTemporaryDir runtime;

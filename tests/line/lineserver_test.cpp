@@ -7,6 +7,7 @@
 #include "line/localsocket.h"
 #include "sim/ptysim.h"
 #include "tests/comm/simready.h"
+#include "tests/waitfor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,18 +29,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-template <class Pred> bool waitFor(Pred pred, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // A raw client of the socket; its replies are read while the event loop turns.
 class Client {

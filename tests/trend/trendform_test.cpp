@@ -16,6 +16,7 @@
 #include "sim/controller.h"
 #include "sim/ptysim.h"
 #include "tests/catalogs/qtprinters.h"
+#include "tests/engineshell.h"
 #include "tests/testshell.h"
 #include "tests/trend/logwait.h"
 #include "tests/trend/trendwindowfixture.h"
@@ -497,20 +498,6 @@ TEST_F(TrendformTest, TheSpectrumAndFitComeFromEverySampleInSeconds) {
     EXPECT_NEAR(fit->item(2, 1)->text().replace(',', '.').toDouble(), 5, 0.1);
     EXPECT_NEAR(fit->item(3, 1)->text().replace(',', '.').toDouble(), 10, 0.1);
 }
-
-} // namespace
-
-namespace {
-
-// The window's work on a line engine of its own, as the main window runs it.
-class EngineShell : public TestShell {
-  public:
-    line::LineEngine* engine = nullptr;
-    void lineRun(QObject* receiver, LineWork work) override {
-        engine->run<std::function<void()>>(receiver, std::move(work),
-                                           [](std::function<void()> shown) { shown(); });
-    }
-};
 
 } // namespace
 
