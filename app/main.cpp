@@ -1,4 +1,5 @@
 #include "connectionmonitor.h"
+#include "linesharing.h"
 #include "programforms.h"
 #include "tmainform.h"
 
@@ -7,6 +8,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -29,12 +31,18 @@ struct Options {
         QStringLiteral("Engineering mode: the poll tick that reads the value and trend windows, "
                        "in milliseconds (10 to 1000, default 100)."),
         QStringLiteral("MS")};
+    QCommandLineOption serve{
+        QStringLiteral("serve"),
+        QStringLiteral("Share the serial line with scripts: while a port is open, serve it on a "
+                       "socket of this user's, for zorl and its Python package. On in "
+                       "engineering mode.")};
 
     explicit Options(QCommandLineParser& parser)
         : help(parser.addHelpOption()), version(parser.addVersionOption()) {
         parser.addOption(step);
         parser.addOption(engineering);
         parser.addOption(poll);
+        parser.addOption(serve);
         parser.addPositionalArgument(
             QStringLiteral("files"),
             QStringLiteral("Graph data files (.gda) to open, each in a recording window of its "
@@ -107,5 +115,8 @@ int main(int argc, char* argv[]) {
     // Graph data files alone: their recording windows, without the main window.
     if (!parser.positionalArguments().isEmpty())
         return forms.runRecordings(parser.positionalArguments());
+    std::unique_ptr<LineSharing> sharing;
+    if (parser.isSet(options.serve) || parser.isSet(options.engineering))
+        sharing = std::make_unique<LineSharing>(forms.mainform());
     return forms.run();
 }

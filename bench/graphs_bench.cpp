@@ -3,7 +3,8 @@
 // painted, offscreen) against the 10 ms recording tick; then the same plot
 // of a measuring window (engineering mode) with 8 references, against the
 // plain plot (the same extents again, and changing ones), and the figures of
-// 16 curves between the cursors. Second, the
+// 16 curves between the cursors, their spectra, a step's fit and the
+// spectrum of a long trend span. Second, the
 // recording's read-out (1800 bytes) against its wire time, with the
 // simulator emulating 115200 baud.
 //
@@ -18,6 +19,8 @@
 #include "graphs/graphrecording.h"
 #include "graphs/measure.h"
 #include "graphs/plotconversion.h"
+#include "graphs/spectrum.h"
+#include "graphs/stepfit.h"
 #include "graphs/tgrafikform.h"
 #include "sim/ptysim.h"
 #include "tests/testshell.h"
@@ -27,6 +30,7 @@
 #include <QThread>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -170,6 +174,47 @@ int main(int argc, char** argv) {
     const double fig = median(figuresCpu);
     std::printf("figures of 16 curves x 200 samples: cpu %.1f us (target < 1000 us) %s%s\n", fig,
                 fig < 1000 ? "met" : "NOT met", sink == 0.5 ? " " : "");
+
+    // The analyses of the measuring layer against the same tick, and against
+    // the figures of the same curves as a baseline of this run: the spectra
+    // of the 16 curves, a fit of one step, and the spectrum of a trend span
+    // of a million samples.
+    std::vector<double> spectraCpu, fitCpu;
+    for (int i = 0; i < plots; ++i) {
+        double c0 = threadCpuUs();
+        for (int q = 0; q < 16; ++q)
+            sink += Spectrum::compute(ys[q], 0.005).amplitude.size();
+        spectraCpu.push_back(threadCpuUs() - c0);
+        std::vector<double> step(SampleBuffer::kPlotted);
+        for (int k = 0; k < SampleBuffer::kPlotted; ++k) {
+            const double t = ts[k] - 50 - i % 7;
+            step[k] = (t > 0 ? 1000 * (1 - std::exp(-t / 120)) : 0) + (k * 331 + i) % 21 - 10;
+        }
+        c0 = threadCpuUs();
+        const auto fitted = StepFit::fit(ts, step, 0, SampleBuffer::kPlotted - 1);
+        fitCpu.push_back(threadCpuUs() - c0);
+        sink += fitted ? fitted->better().K : 0;
+    }
+    std::vector<double> trend(1'000'000);
+    for (size_t k = 0; k < trend.size(); ++k)
+        trend[k] = std::sin(0.0123 * static_cast<double>(k)) + (k * 7919 % 101) * 0.001;
+    std::vector<double> trendCpu;
+    for (int i = 0; i < 5; ++i) {
+        const double c0 = threadCpuUs();
+        sink += Spectrum::compute(trend, 0.001).peak.value_or(Spectrum::Peak{}).frequency;
+        trendCpu.push_back(threadCpuUs() - c0);
+    }
+    const double spectra = median(spectraCpu), fitUs = median(fitCpu), trendUs = median(trendCpu);
+    std::printf("spectra of 16 curves x 200 samples: cpu %.0f us, %.1f%% of the tick (target "
+                "well under 100%%) %s; ratio to their figures %.1f\n",
+                spectra, spectra / kTickUs * 100,
+                spectra < kTickUs * kTargetShare ? "met" : "NOT met", spectra / fig);
+    std::printf("fit of one step of 200 samples: cpu %.0f us, %.1f%% of the tick %s; ratio to "
+                "the figures of 16 curves %.1f\n",
+                fitUs, fitUs / kTickUs * 100, fitUs < kTickUs * kTargetShare ? "met" : "NOT met",
+                fitUs / fig);
+    std::printf("spectrum of 1000000 trend samples: cpu %.0f us (target < 200000 us) %s%s\n",
+                trendUs, trendUs < 200000 ? "met" : "NOT met", sink == 0.5 ? " " : "");
 
     // The read-out at emulated line speed.
     ctrlsim::PtySimulator sim;

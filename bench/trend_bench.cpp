@@ -25,6 +25,7 @@
 #include "line/lineengine.h"
 #include "sim/controller.h"
 #include "sim/ptysim.h"
+#include "tests/engineshell.h"
 #include "tests/testshell.h"
 #include "trend/trendlog.h"
 #include "trend/trendstore.h"
@@ -120,16 +121,6 @@ void logReadBack() {
                 log.seconds.size(), size / 1e6, readUs / 1e3, bytesUs / 1e3, readUs / bytesUs,
                 fillUs / 1e3);
 }
-
-// The window's work on a line engine, as the main window runs it.
-class EngineShell : public TestShell {
-  public:
-    line::LineEngine* engine = nullptr;
-    void lineRun(QObject* receiver, LineWork work) override {
-        engine->run<std::function<void()>>(receiver, std::move(work),
-                                           [](std::function<void()> shown) { shown(); });
-    }
-};
 
 // The same reads by the library alone, back to back on the UI thread: what
 // the emulated line gives, its scheduling latencies included.

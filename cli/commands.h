@@ -5,12 +5,15 @@
 #include "graphs/graphfile.h"
 #include "graphs/graphrecording.h"
 #include "graphs/measure.h"
+#include "graphs/recordingview.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,6 +70,8 @@ QJsonObject record(Session& session, const RecordRequest& request);
 struct ArmedRecording {
     GraphFile::GraphData data; // settings and plug code; the samples once collected
     GraphRecording run;
+    // Through a monitor's socket: the folder of the file it writes the samples to.
+    std::shared_ptr<QTemporaryDir> through;
 };
 ArmedRecording armRecording(Session& session, const RecordRequest& request);
 void collectRecording(Session& session, ArmedRecording& armed, const RecordRequest& request,
@@ -97,6 +102,9 @@ struct MeasureRequest {
     std::optional<double> norm;
     std::optional<double> from;
     std::optional<double> to;
+    // Microseconds per unit of the time axis: times in seconds, frequencies
+    // in Hz. Without it, the time axis's units and cycles per sample.
+    std::optional<double> samplePeriodUs;
 };
 QJsonObject measure(const MeasureRequest& request);
 // The figures of a channel of a recording in memory; request.file is not read.
@@ -141,5 +149,27 @@ struct StepResult {
 StepResult step(Session& session, const StepRequest& request);
 // As step --json prints it: one object per channel.
 QJsonArray toJson(const StepResult& result);
+
+// The request's file with its channels converted, and the samples a..b
+// between its times; channel c of the request gets its --as and --norm.
+struct MeasuredSpan {
+    std::vector<RecordingView::Curve> curves;
+    int a = 0;
+    int b = 0;
+    std::optional<int32_t> samplePeriodUs; // the file's
+};
+MeasuredSpan measuredSpan(const GraphFile::GraphData& data, const MeasureRequest& request);
+// The same of the request's file, read first.
+MeasuredSpan measuredSpan(const MeasureRequest& request);
+
+// The amplitude spectrum of every channel between the times: its peak, and
+// the spectrum as CSV in out when given (checked before anything is read).
+QJsonObject spectrum(const MeasureRequest& request, const std::optional<FileName>& out = {});
+// The models fitted to the request's channel between the times.
+QJsonObject fit(const MeasureRequest& request);
+// --spectrum, --fit, --out and --sample-period-us of measure, and what they do.
+void addAnalysisOptions(QCommandLineParser& parser);
+int runAnalysis(const QCommandLineParser& parser, const Globals& globals,
+                const MeasureRequest& request);
 
 } // namespace Cli

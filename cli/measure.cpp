@@ -2,7 +2,6 @@
 #include "cli/commands.h"
 #include "common/zorlerror.h"
 #include "graphs/graphfile.h"
-#include "graphs/recordingview.h"
 
 #include <QJsonValue>
 #include <cstdio>
@@ -25,7 +24,7 @@ const std::pair<Measure::Figure, const char*> secondKeys[] = {
 
 } // namespace
 
-Measured measureData(const GraphFile::GraphData& data, const MeasureRequest& request) {
+MeasuredSpan measuredSpan(const GraphFile::GraphData& data, const MeasureRequest& request) {
     if (request.channel < 1 || request.channel > 3)
         usage(QStringLiteral("--channel takes 1, 2 or 3"));
     const auto c = static_cast<size_t>(request.channel - 1);
@@ -41,19 +40,39 @@ Measured measureData(const GraphFile::GraphData& data, const MeasureRequest& req
     }
     if (request.norm)
         conversions.zuord.gnormierung[c] = *request.norm;
-    const RecordingView::Curve curve = RecordingView::curves(data, conversions)[c];
+    MeasuredSpan span;
+    span.curves = RecordingView::curves(data, conversions);
+    span.samplePeriodUs = data.samplePeriodUs;
+    const QVector<double>& t = span.curves[c].x;
+    const std::span<const double> x(t.constData(), static_cast<size_t>(t.size()));
+    span.a = request.from ? Measure::snap(x, *request.from) : 0;
+    span.b = request.to ? Measure::snap(x, *request.to) : static_cast<int>(x.size()) - 1;
+    if (span.a > span.b)
+        std::swap(span.a, span.b);
+    return span;
+}
+
+MeasuredSpan measuredSpan(const MeasureRequest& request) {
+    GraphFile::GraphData data;
+    try {
+        data = GraphFile::loadData(request.file.local, request.file.shown);
+    } catch (const ZorlError& e) {
+        usage(e.text());
+    }
+    return measuredSpan(data, request);
+}
+
+Measured measureData(const GraphFile::GraphData& data, const MeasureRequest& request) {
+    const MeasuredSpan span = measuredSpan(data, request);
+    const RecordingView::Curve& curve = span.curves[static_cast<size_t>(request.channel - 1)];
     const std::span<const double> x(curve.x.constData(), static_cast<size_t>(curve.x.size()));
     const std::span<const double> y(curve.y.constData(), static_cast<size_t>(curve.y.size()));
-    int a = request.from ? Measure::snap(x, *request.from) : 0;
-    int b = request.to ? Measure::snap(x, *request.to) : static_cast<int>(x.size()) - 1;
-    if (a > b)
-        std::swap(a, b);
     Measured m;
     m.name = curve.name;
     m.channel = request.channel;
-    m.from = x[static_cast<size_t>(a)];
-    m.to = x[static_cast<size_t>(b)];
-    m.figures = Measure::compute(x, y, a, b);
+    m.from = x[static_cast<size_t>(span.a)];
+    m.to = x[static_cast<size_t>(span.b)];
+    m.figures = Measure::compute(x, y, span.a, span.b);
     m.samplePeriodUs = data.samplePeriodUs;
     return m;
 }
@@ -104,6 +123,10 @@ int run(const QCommandLineParser& parser, const Globals& globals) {
         request.from = numberOption(parser, "from", 0);
     if (parser.isSet("to"))
         request.to = numberOption(parser, "to", 0);
+    if (parser.isSet("sample-period-us"))
+        request.samplePeriodUs = numberOption(parser, "sample-period-us", 0);
+    if (parser.isSet("spectrum") || parser.isSet("fit") || parser.isSet("out"))
+        return runAnalysis(parser, globals, request);
     GraphFile::GraphData data;
     try {
         data = GraphFile::loadData(request.file.local, request.file.shown);
@@ -137,7 +160,8 @@ Command measureCommand() {
         "file, between two times (default: the whole recording). Channel c is converted "
         "by chart c's description type and channel c's scaling value unless --as or "
         "--norm says otherwise. A file with its sample period also gets the times in "
-        "seconds (dt_s, rise_time_s, peak_time_s, settling_time_s).",
+        "seconds (dt_s, rise_time_s, peak_time_s, settling_time_s). --spectrum gives each "
+        "channel's spectrum peak instead, --fit the models fitted to the channel's step.",
         "zorl --json measure step.gda --channel 2 --from 100 --to 300",
         [](QCommandLineParser& p) {
             p.addOption({"channel", "Channel 1, 2 or 3 (default 1).", "C"});
@@ -145,6 +169,7 @@ Command measureCommand() {
             p.addOption({"norm", "Scaling value for N.", "X"});
             p.addOption({"from", "Start time in the time axis's units, snapped to a sample.", "T"});
             p.addOption({"to", "End time, snapped likewise.", "T"});
+            addAnalysisOptions(p);
             p.addPositionalArgument("FILE", "The graph data file (.gda).", "FILE.gda");
         },
         run};

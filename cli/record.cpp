@@ -1,3 +1,4 @@
+#include "cli/attach.h"
 #include "cli/commands.h"
 #include "common/inttext.h"
 #include "common/textfile.h"
@@ -7,6 +8,7 @@
 #include "graphs/graphrecording.h"
 #include "graphs/recordingview.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <cstdio>
@@ -54,6 +56,35 @@ RecordRequest recordRequest(const QString& channels, const QString& trigger, int
 }
 
 namespace {
+
+QJsonArray channelList(const RecordRequest& request) {
+    QJsonArray channels;
+    for (const QString& c : request.channels)
+        channels.append(c.trimmed());
+    return channels;
+}
+
+// The fields of a recording as the requests of a monitor's socket take them.
+QJsonObject recordFields(const RecordRequest& request, const QString& op, const QString& out) {
+    return {{"op", op},
+            {"channels", channelList(request)},
+            {"trigger", request.trigger},
+            {"timebase", request.timeBase},
+            {"level", request.level},
+            {"mode", request.manual ? "manual" : "auto"},
+            {"edge", request.falling ? "falling" : "rising"},
+            {"timeout", request.timeout},
+            {"out", out}};
+}
+
+// The monitor that serves the port records for us, in transactions of its
+// own between its ticks.
+QJsonObject recordThrough(Attachment& monitor, const RecordRequest& request) {
+    QJsonObject reply = monitor.request(
+        recordFields(request, "record", QDir::current().absoluteFilePath(request.out.shown)));
+    reply["out"] = request.out.shown;
+    return reply;
+}
 
 // A slot's scaling value and, for a channel, its chart's type from the
 // project's units, so that the file converts into them.
@@ -111,21 +142,47 @@ ArmedRecording armRecording(Session& session, const RecordRequest& request) {
         static_cast<uint16_t>((request.manual ? GraphSettings::kManualMode : 0) |
                               (request.falling ? GraphSettings::kFallingEdge : 0));
     armed.data.plugCode = session.plugCode();
-    armed.run.start(session.handle(), settings);
+    if (Attachment* monitor = session.attachment()) {
+        // The monitor arms and collects; its file brings the samples back.
+        armed.through = std::make_shared<QTemporaryDir>();
+        if (!armed.through->isValid())
+            lineFailed(QStringLiteral("no temporary folder for the recording"));
+        monitor->request(recordFields(request, "arm", armed.through->filePath("armed.gda")));
+        return armed;
+    }
+    // Each step is a transaction of its own, so that a monitor serving the
+    // port goes on polling between them.
+    session.transact([&](int32_t handle) {
+        armed.run.start(handle, settings);
+        return 0;
+    });
     return armed;
 }
 
 void collectRecording(Session& session, ArmedRecording& armed, const RecordRequest& request,
                       const QString& timeoutMessage) {
+    if (Attachment* monitor = session.attachment()) {
+        const QString file = armed.through->filePath("armed.gda");
+        monitor->request({{"op", "wait"}, {"timeout", request.timeout}});
+        try {
+            armed.data = GraphFile::loadData(file);
+        } catch (const ZorlError& e) {
+            lineFailed(e.text());
+        }
+        return;
+    }
     // As the graphic window's 10 ms timer drives the run.
     QElapsedTimer clock;
     clock.start();
     GraphRecording::Tick tick = GraphRecording::Tick::Waiting;
     while (true) {
-        tick = armed.run.tick(session.handle(), armed.data.samples);
+        session.transact([&](int32_t handle) {
+            tick = armed.run.tick(handle, armed.data.samples);
+            return 0;
+        });
         if (tick == GraphRecording::Tick::Plot || tick == GraphRecording::Tick::GaveUp)
             break;
-        if (stopRequested)
+        if (session.stopped())
             lineFailed(QStringLiteral("the recording was interrupted"));
         if (clock.elapsed() > request.timeout * 1000.0) {
             if (request.progress)
@@ -144,6 +201,8 @@ void collectRecording(Session& session, ArmedRecording& armed, const RecordReque
 }
 
 QJsonObject record(Session& session, const RecordRequest& request) {
+    if (Attachment* monitor = session.attachment())
+        return recordThrough(*monitor, request);
     ArmedRecording armed = armRecording(session, request);
     collectRecording(session, armed, request,
                      session.globals().port + ": no ready byte within " +
@@ -151,11 +210,8 @@ QJsonObject record(Session& session, const RecordRequest& request) {
     // The CSV export has only the channels asked for; a .gda has all three.
     saveRecording(armed.data, request.out, static_cast<int>(request.channels.size()),
                   session.globals().units);
-    QJsonArray channels;
-    for (const QString& c : request.channels)
-        channels.append(c.trimmed());
     return {{"out", request.out.shown},
-            {"channels", channels},
+            {"channels", channelList(request)},
             {"trigger", armed.data.settings.zuord.varname[3]},
             {"samples", SampleBuffer::kPlotted}};
 }

@@ -2,6 +2,7 @@
 
 #include "app/projectkeys.h"
 #include "catalogs/varlist.h"
+#include "cli/attach.h"
 #include "comm/kestro.h"
 #include "common/inttext.h"
 #include "common/keyvaluelist.h"
@@ -9,6 +10,7 @@
 #include "common/textfile.h"
 #include "common/zorlerror.h"
 #include "graphs/channelresolution.h"
+#include "line/lineserver.h"
 #include "values/representation.h"
 #include "values/resolution.h"
 
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
@@ -56,6 +59,18 @@ QString hex4(uint32_t value) {
 
 QString describe(const Variable& v) {
     return v.name + " (" + hex4(v.address) + ")";
+}
+
+// The keys of the project's zorl_mon.prj, if it has one.
+std::optional<ProjectKeys::Settings> projectSettings(const QString& project) {
+    const QString prj = project + "zorl_mon.prj";
+    if (!QFileInfo(prj).isFile())
+        return std::nullopt;
+    try {
+        return ProjectKeys::read(KeyValueList(TextFile::readLines(prj)));
+    } catch (const ZorlError& e) {
+        usage(e.text());
+    }
 }
 
 } // namespace
@@ -134,6 +149,21 @@ void addGlobalOptions(QCommandLineParser& parser) {
                       "KESTRO_STEP.",
                       "N"});
     parser.addOption({"json", "One JSON object per line on stdout instead of text."});
+    parser.addOption({"direct", "Open the port even where a monitor that holds it serves it: "
+                                "never attach to the monitor's socket."});
+}
+
+void useProject(Globals& g, const QString& dir) {
+    if (!QFileInfo(dir).isDir())
+        usage(dir + ": no such project folder");
+    g.project = QDir(dir).absolutePath() + u'/';
+    const auto s = projectSettings(g.project);
+    g.spezFile = s ? s->spezFileName : QString();
+    try {
+        g.units = Units::Table::load(g.project);
+    } catch (const ZorlError& e) {
+        usage(e.text());
+    }
 }
 
 Globals globals(const QCommandLineParser& parser) {
@@ -145,18 +175,13 @@ Globals globals(const QCommandLineParser& parser) {
         if (!QFileInfo(dir).isDir())
             usage(dir + ": no such project folder");
         g.project = QDir(dir).absolutePath() + u'/';
-        const QString prj = g.project + "zorl_mon.prj";
-        if (QFileInfo(prj).isFile()) {
-            try {
-                const auto s = ProjectKeys::read(KeyValueList(TextFile::readLines(prj)));
-                portIndex = s.portIndex;
-                baudIndex = s.baudIndex;
-                g.spezFile = s.spezFileName;
-            } catch (const ZorlError& e) {
-                usage(e.text());
-            }
+        if (const auto s = projectSettings(g.project)) {
+            portIndex = s->portIndex;
+            baudIndex = s->baudIndex;
+            g.spezFile = s->spezFileName;
         }
     }
+    g.direct = parser.isSet("direct");
     g.port = parser.isSet("port")    ? parser.value("port")
              : portIndex.has_value() ? QStringLiteral("com%1").arg(*portIndex + 1)
                                      : QStringLiteral("com1");
@@ -262,19 +287,42 @@ void printJson(const QJsonObject& object) {
     printLine(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
 
+namespace {
+
+// "zorl_mon (pid 4242)": the one who holds a busy port, with a word on
+// sharing when it is a monitor that could serve it.
+QString heldMessage(const QString& port, int32_t holder) {
+    const QString name = PortHolder::name(holder);
+    if (holder <= 0)
+        return port + " is in use by another program";
+    const QString who = (name.isEmpty() ? QStringLiteral("a program") : name) +
+                        QStringLiteral(" (pid %1)").arg(holder);
+    QString text = port + " is in use by " + who;
+    if (name == u"zorl_mon")
+        text += QStringLiteral("; start it with --serve to share it");
+    return text;
+}
+
+} // namespace
+
 Session::Session(const Globals& globals) : globals_(globals) {
+    if (!globals_.direct) {
+        attachment_ = Attachment::to(globals_.port);
+        if (attachment_)
+            return;
+    }
     if (!open()) {
         // A busy port is not a missing one: say who holds it where the library knows.
         int32_t error = 0, holder = 0;
         kestro_open_failure(&error, &holder);
-        if (error == EBUSY) {
-            const QString who = PortHolder::describe(holder);
-            lineFailed(globals_.port + ": the port is in use by " +
-                       (who.isEmpty() ? QStringLiteral("another program") : who));
-        }
+        if (error == EBUSY)
+            lineFailed(heldMessage(globals_.port, holder));
         lineFailed(globals_.port + ": the port cannot be opened");
     }
 }
+
+Session::Session(const Globals& globals, line::ClientLine& line)
+    : globals_(globals), line_(&line) {}
 
 bool Session::open() {
     const QByteArray port = globals_.port.toLocal8Bit();
@@ -287,9 +335,11 @@ bool Session::open() {
 
 void Session::closeIfGone() {
     // An adapter pulled or a simulator ended: the port is dead for good, and
-    // the next request opens it by its name again, as the monitor does.
+    // the next request opens it by its name again, as the monitor does. An
+    // engine's port is the monitor's business.
     uint8_t gone = 0;
-    if (handle_ < 1 || kestro_hangup_read(handle_, &gone) != KESTRO_OK || gone == 0)
+    if (line_ != nullptr || handle_ < 1 || kestro_hangup_read(handle_, &gone) != KESTRO_OK ||
+        gone == 0)
         return;
     kestro_close(handle_);
     handle_ = -1;
@@ -298,6 +348,29 @@ void Session::closeIfGone() {
 Session::~Session() {
     if (handle_ >= 1)
         kestro_close(handle_);
+}
+
+void Session::useProject(const QString& dir) {
+    Globals g = globals_;
+    Cli::useProject(g, dir);
+    if (g.project == globals_.project && g.spezFile == globals_.spezFile)
+        return;
+    globals_ = g;
+    catalog_.reset();
+    registers_.clear();
+}
+
+int32_t Session::transact(const std::function<int32_t(int32_t handle)>& call) {
+    if (line_ == nullptr)
+        return call(handle_);
+    int32_t result = -1;
+    if (!line_->run([&](int32_t handle) { result = call(handle); }))
+        lineFailed(globals_.port + ": the monitor has closed the line");
+    return result;
+}
+
+bool Session::stopped() const {
+    return stopRequested || (line_ != nullptr && line_->stopped());
 }
 
 void Session::failed(const QString& what) {
@@ -310,10 +383,11 @@ void Session::failed(const QString& what) {
 }
 
 void Session::synchronise() {
-    if (synchronised_)
+    if (synchronised_ || attachment_)
         return;
     // A device still away fails as a silent one does.
-    if ((handle_ < 1 && !open()) || kestro_synchronisation(handle_) != KESTRO_OK) {
+    if ((line_ == nullptr && handle_ < 1 && !open()) ||
+        transact([](int32_t h) { return kestro_synchronisation(h); }) != KESTRO_OK) {
         catalog_.reset();
         closeIfGone();
         lineFailed(globals_.port + ": the controller does not answer");
@@ -322,24 +396,35 @@ void Session::synchronise() {
 }
 
 uint16_t Session::plugCode() {
+    if (attachment_) {
+        const auto code =
+            parseIntText("$" + attachment_->request({{"op", "info"}})["plug_code"].toString());
+        return static_cast<uint16_t>(code.value_or(0));
+    }
     synchronise();
     uint16_t code = 0;
-    if (kestro_steckercode_read(handle_, &code) != KESTRO_OK)
+    if (transact([&](int32_t h) { return kestro_steckercode_read(h, &code); }) != KESTRO_OK)
         failed(QStringLiteral("reading the plug code"));
     return code;
 }
 
 bool Session::isOn() {
+    if (attachment_)
+        return attachment_->request({{"op", "info"}})["on"].toBool();
     synchronise();
     uint16_t state = 0;
-    if (kestro_on_off_read(handle_, &state) != KESTRO_OK)
+    if (transact([&](int32_t h) { return kestro_on_off_read(h, &state); }) != KESTRO_OK)
         failed(QStringLiteral("reading the on/off state"));
     return state == 1;
 }
 
 void Session::setOn(bool on) {
+    if (attachment_) {
+        attachment_->request({{"op", on ? "on" : "off"}});
+        return;
+    }
     synchronise();
-    if (kestro_on_off_write(handle_, on ? 1 : 0) != KESTRO_OK)
+    if (transact([&](int32_t h) { return kestro_on_off_write(h, on ? 1 : 0); }) != KESTRO_OK)
         failed(on ? QStringLiteral("switching on") : QStringLiteral("switching off"));
 }
 
@@ -349,11 +434,13 @@ const QStringList& Session::catalog() {
     // The connect phase: the controller's address table pairs with varlist.txt.
     synchronise();
     uint8_t count = 0;
-    if (kestro_adress_length_read(handle_, &count) != KESTRO_OK)
+    if (transact([&](int32_t h) { return kestro_adress_length_read(h, &count); }) != KESTRO_OK)
         failed(QStringLiteral("reading the address count"));
     std::array<uint16_t, 256> table{};
     for (int i = 1; i <= count; ++i)
-        if (kestro_adresse_read(handle_, static_cast<uint8_t>(i), &table[i - 1]) != KESTRO_OK)
+        if (transact([&](int32_t h) {
+                return kestro_adresse_read(h, static_cast<uint8_t>(i), &table[i - 1]);
+            }) != KESTRO_OK)
             failed(QStringLiteral("reading address table entry %1").arg(i));
     GridData grid = varlist::createGrid();
     try {
@@ -374,6 +461,19 @@ const QStringList& Session::catalog() {
     return *catalog_;
 }
 
+Variable Session::remoteVariable(const QString& reference, bool channel) {
+    // The monitor's session resolves the name, with our project folder.
+    QJsonObject request{{"op", "resolve"}, {"var", reference}, {"channel", channel}};
+    if (!globals_.project.isEmpty())
+        request["project"] = globals_.project;
+    const QJsonObject reply = attachment_->request(request);
+    Variable v;
+    v.name = reference;
+    v.address = static_cast<uint16_t>(parseIntText("$" + reply["address"].toString()).value_or(0));
+    v.scaling = reply["scaling"].toString().replace(u'.', u',');
+    return v;
+}
+
 Variable Session::resolve(const QString& reference) {
     Variable v;
     v.name = reference;
@@ -386,6 +486,8 @@ Variable Session::resolve(const QString& reference) {
     }
     if (reference.trimmed().isEmpty())
         usage(QStringLiteral("an empty variable name"));
+    if (attachment_)
+        return remoteVariable(reference, false);
     std::optional<QString> addressText;
     if (const auto hit = Resolution::catalogAddress(catalog(), reference)) {
         addressText = hit->address;
@@ -408,6 +510,8 @@ Variable Session::resolve(const QString& reference) {
 Variable Session::resolveChannel(const QString& reference) {
     if (looksLikeAddress(reference))
         return resolve(reference);
+    if (attachment_)
+        return remoteVariable(reference, true);
     const QStringList& names = catalog();
     const auto lookup = [this](const QString& name) { return spezlist::lookup(registers_, name); };
     const auto address = ChannelResolution::channelAddress(reference, names, lookup);
@@ -437,40 +541,60 @@ QString machineText(const QString& text) {
     return dots(text);
 }
 
+// What a monitor's session reads or writes for us: the word as it is, or the float.
+QString rawType(const ValueType& rep) {
+    return rep.letter == "G" ? QStringLiteral("G") : QStringLiteral("U");
+}
+
 } // namespace
 
-Reading Session::read(const Variable& v, const ValueType& rep) {
-    const QString scaling = scalingFor(v, rep);
-    checkReadable(v, rep);
-    synchronise();
+Reading reading(const Variable& v, const ValueType& rep, double raw) {
     const ::Precision precision = ::Precision::of(WindowKind::Display);
     Reading r;
     r.variable = v;
     r.letter = rep.letter;
+    r.raw = raw;
     r.fromUnits = rep.fromUnits;
     r.unit = rep.unit;
     if (rep.letter == "G") {
+        const auto bits = static_cast<uint32_t>(raw);
         float value = 0;
-        if (kestro_float_read(handle_, v.address, &value) != KESTRO_OK)
-            failed("reading " + describe(v));
-        uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        r.raw = bits;
+        std::memcpy(&value, &bits, sizeof value);
         r.text = machineText(::Representation::readFloat(value, precision.readFloat));
         return r;
     }
-    int32_t raw = 0;
-    if (kestro_int_read(handle_, v.address, &raw) != KESTRO_OK)
-        failed("reading " + describe(v));
-    r.raw = raw;
     // The display window shows the word 0x8000 as +32768; here the signed
     // types take it as two's complement, so that -32768 reads back as written.
     const bool signedType = rep.letter == "D" || rep.letter == "F" || rep.letter == "N";
-    const int32_t word = signedType && raw == 32768 ? -32768 : raw;
-    r.text =
-        machineText(::Representation::readWord(rep.letter, word, scaling, precision.readFraction)
-                        .value_or(QString()));
+    const auto word = static_cast<int32_t>(raw);
+    r.text = machineText(::Representation::readWord(rep.letter,
+                                                    signedType && word == 32768 ? -32768 : word,
+                                                    scalingFor(v, rep), precision.readFraction)
+                             .value_or(QString()));
     return r;
+}
+
+Reading Session::read(const Variable& v, const ValueType& rep) {
+    checkReadable(v, rep);
+    if (attachment_) {
+        const QJsonObject reply = attachment_->request(
+            {{"op", "read"}, {"var", "$" + hex4(v.address)}, {"as", rawType(rep)}});
+        return reading(v, rep, reply["raw"].toDouble());
+    }
+    synchronise();
+    if (rep.letter == "G") {
+        float value = 0;
+        if (transact([&](int32_t h) { return kestro_float_read(h, v.address, &value); }) !=
+            KESTRO_OK)
+            failed("reading " + describe(v));
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return reading(v, rep, bits);
+    }
+    int32_t raw = 0;
+    if (transact([&](int32_t h) { return kestro_int_read(h, v.address, &raw); }) != KESTRO_OK)
+        failed("reading " + describe(v));
+    return reading(v, rep, raw);
 }
 
 ::Representation::SendValue sendValue(const Variable& v, const QString& value,
@@ -509,10 +633,29 @@ Reading Session::read(const Variable& v, const ValueType& rep) {
 }
 
 void Session::send(const Variable& v, const ::Representation::SendValue& value) {
+    if (attachment_) {
+        // The word as it goes on the wire (a negative one as D), or the float
+        // in plain digits that read back exactly, so that the monitor's
+        // session sends exactly what we would.
+        QJsonObject request{{"op", "write"}, {"var", "$" + hex4(v.address)}};
+        if (std::holds_alternative<float>(value)) {
+            request["as"] = "G";
+            request["value"] = QString::number(static_cast<double>(std::get<float>(value)), 'f',
+                                               QLocale::FloatingPointShortest);
+        } else {
+            const int32_t word = std::get<int32_t>(value);
+            request["as"] = word < 0 ? "D" : "U";
+            request["value"] = word;
+        }
+        attachment_->request(request);
+        return;
+    }
     synchronise();
-    const int32_t result = std::holds_alternative<float>(value)
-                               ? kestro_float_write(handle_, v.address, std::get<float>(value))
-                               : kestro_int_write(handle_, v.address, std::get<int32_t>(value));
+    const int32_t result = transact([&](int32_t h) {
+        return std::holds_alternative<float>(value)
+                   ? kestro_float_write(h, v.address, std::get<float>(value))
+                   : kestro_int_write(h, v.address, std::get<int32_t>(value));
+    });
     if (result != KESTRO_OK)
         failed("writing " + describe(v));
 }

@@ -10,13 +10,21 @@
 #include <array>
 #include <csignal>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 class QCommandLineParser;
 
+namespace line {
+class ClientLine;
+}
+
 namespace Cli {
+
+class Attachment;
 
 // Exit codes of the tool: LineFailed also stands for a run that failed on
 // its output file (a full disk).
@@ -44,9 +52,13 @@ struct Globals {
     QString project; // folder ending in "/", empty for none
     QString spezFile;
     bool json = false;
+    bool direct = false; // never attach to a monitor that serves the port
     // The project's units.txt; empty without one.
     Units::Table units;
 };
+
+// Sets the project folder and what its zorl_mon.prj says for names.
+void useProject(Globals& globals, const QString& dir);
 
 // Set by SIGINT, SIGTERM and SIGHUP; loops end at their next check.
 extern volatile std::sig_atomic_t stopRequested;
@@ -112,17 +124,32 @@ QJsonObject toJson(const Reading& r);
 // Refuses, before anything is read, a representation the variable cannot be
 // read in ("N" without a scaling value).
 void checkReadable(const Variable& v, const ValueType& rep);
+// The reading of a raw word (or a float's bit pattern for "G").
+Reading reading(const Variable& v, const ValueType& rep, double raw);
 
-// An open port and what the connect phase reads from the controller.
+// The line to the controller and what the connect phase reads from it. The
+// port is the session's own; or, while a monitor that holds it serves it, the
+// session attaches to the monitor's socket; or, inside a server, the session
+// runs each library call as one transaction of the server's engine.
 class Session {
   public:
     explicit Session(const Globals& globals);
+    Session(const Globals& globals, line::ClientLine& line);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    int32_t handle() const { return handle_; }
     const Globals& globals() const { return globals_; }
+    // Names from another project folder from now on.
+    void useProject(const QString& dir);
+    // Through a monitor's socket: whole requests go there instead of library calls.
+    Attachment* attachment() const { return attachment_.get(); }
+
+    // Runs library calls with the port's handle: at once on a port of our
+    // own, as one transaction on an engine's.
+    int32_t transact(const std::function<int32_t(int32_t handle)>& call);
+    // A stop was asked for, or the client of a server has gone.
+    bool stopped() const;
 
     // Synchronises with the controller, once until a transaction fails.
     void synchronise();
@@ -149,12 +176,15 @@ class Session {
     void closeIfGone();
 
     Globals globals_;
+    line::ClientLine* line_ = nullptr;
+    std::unique_ptr<Attachment> attachment_;
     int32_t handle_ = -1;
     bool synchronised_ = false;
     std::optional<QStringList> catalog_;
     QList<spezlist::Entry> registers_;
 
     const QStringList& catalog();
+    Variable remoteVariable(const QString& reference, bool channel);
 };
 
 // Reads the global options and the project's keys.

@@ -10,4 +10,7 @@ namespace PortHolder {
 // when that cannot be read; empty for 0 (no holder known).
 QString describe(qint64 pid);
 
+// The process's name in /proc; empty when it cannot be read.
+QString name(qint64 pid);
+
 } // namespace PortHolder

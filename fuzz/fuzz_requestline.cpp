@@ -51,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(l.text.size() <= kLimit && !l.text.contains('\n'));
             checkReply(l.tooLong ? line::tooLongReply(kLimit)
                                  : line::answerRequest(l.text, handle));
+            // A server whose client has too many requests waiting refuses the line.
+            checkReply(line::refusedReply(l.text, {2, QStringLiteral("busy")}));
         }
     }
     reader.finish();

@@ -1,12 +1,12 @@
 #include "graphs/chart.h"
 
 #include "graphs/axislabels.h"
+#include "graphs/chartlegendline.h"
 #include "graphs/chartmeasuring.h"
 
 #include <QEvent>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QStaticText>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -65,65 +65,6 @@ class ValueTicker : public QCPAxisTicker {
                 return false;
         return true;
     }
-};
-
-// A legend line that lays its title out once, not at every plot: the title
-// rarely changes while the curves are redrawn at every recording.
-class LegendLine : public QCPPlottableLegendItem {
-  public:
-    using QCPPlottableLegendItem::QCPPlottableLegendItem;
-
-    QSize minimumOuterSizeHint() const override {
-        if (!mPlottable)
-            return {};
-        const QSize icon = mParentLegend->iconSize();
-        const QSize text = titleSize();
-        return QSize(icon.width() + mParentLegend->iconTextPadding() + text.width() +
-                         mMargins.left() + mMargins.right(),
-                     std::max(text.height(), icon.height()) + mMargins.top() + mMargins.bottom());
-    }
-
-  protected:
-    void draw(QCPPainter* painter) override {
-        if (!mPlottable)
-            return;
-        const QSize icon = mParentLegend->iconSize();
-        titleSize();
-        painter->setFont(getFont());
-        painter->setPen(QPen(getTextColor()));
-        painter->drawStaticText(
-            QPointF(mRect.x() + icon.width() + mParentLegend->iconTextPadding(), mRect.y()),
-            title_);
-        const QRect iconRect(mRect.topLeft(), icon);
-        painter->save();
-        painter->setClipRect(iconRect, Qt::IntersectClip);
-        // The curve's line across the icon, as the library draws it.
-        const double mid = iconRect.top() + iconRect.height() / 2.0;
-        painter->setPen(mPlottable->pen());
-        painter->drawLine(QLineF(iconRect.left(), mid, iconRect.right() + 5, mid));
-        painter->restore();
-    }
-
-  private:
-    QSize titleSize() const {
-        const QString name = mPlottable->name();
-        const QFont font = getFont();
-        if (name != titleText_ || font != titleFont_) {
-            titleText_ = name;
-            titleFont_ = font;
-            title_.setText(name);
-            title_.setTextFormat(Qt::PlainText);
-            title_.prepare(QTransform(), font);
-            titleRect_ = QFontMetrics(font).boundingRect(
-                0, 0, 0, mParentLegend->iconSize().height(), Qt::TextDontClip, name);
-        }
-        return titleRect_.size();
-    }
-
-    mutable QString titleText_;
-    mutable QFont titleFont_;
-    mutable QStaticText title_;
-    mutable QRect titleRect_;
 };
 
 // The library replots at every resize. A chart is resized by the window's
@@ -186,6 +127,7 @@ struct Chart::Impl {
     // Counts the library's full drawings.
     int fullDraws = 0;
     void placeLegend();
+    void syncLegend();
     void restoreRanges();
     int curveOf(const QCPAbstractPlottable* p) const {
         for (int i = 0; i < kCurves; ++i)
@@ -651,23 +593,26 @@ QPoint Chart::pointToPixel(double x, double y) const {
     return d->plot->mapTo(this, p.toPoint());
 }
 
+// One legend line per shown curve, in curve order, then one per named
+// reference and overlay.
+void Chart::Impl::syncLegend() {
+    if (inLegend == active && !legendDirty)
+        return;
+    plot->legend->clearItems();
+    for (int i = 0; i < kCurves; ++i)
+        if (active[i])
+            plot->legend->addItem(new LegendLine(plot->legend, curves[i]));
+    if (measuring)
+        for (QCPGraph* g : measuring->legendCurves())
+            plot->legend->addItem(new LegendLine(plot->legend, g));
+    inLegend = active;
+    legendDirty = false;
+    fullPending = true;
+}
+
 void Chart::replot() {
     d->replotQueued = false;
-    // One legend line per shown curve, in curve order, then one per named
-    // reference.
-    if (d->inLegend != d->active || d->legendDirty) {
-        d->plot->legend->clearItems();
-        for (int i = 0; i < kCurves; ++i)
-            if (d->active[i])
-                d->plot->legend->addItem(new LegendLine(d->plot->legend, d->curves[i]));
-        if (d->measuring)
-            for (QCPGraph* g : d->measuring->references())
-                if (!g->name().isEmpty())
-                    d->plot->legend->addItem(new LegendLine(d->plot->legend, g));
-        d->inLegend = d->active;
-        d->legendDirty = false;
-        d->fullPending = true;
-    }
+    d->syncLegend();
     // The time axis follows the points; this is also the range a double
     // click brings back.
     bool any = false;
@@ -694,6 +639,7 @@ void Chart::replot() {
 }
 
 void Chart::redraw() {
+    d->syncLegend();
     draw();
 }
 
@@ -749,6 +695,19 @@ void Chart::clearReferences() {
 
 int Chart::referenceCount() const {
     return d->measuring ? d->measuring->referenceCount() : 0;
+}
+
+void Chart::setOverlays(const std::vector<Overlay>& overlays) {
+    if (!d->measuring || (overlays.empty() && d->measuring->overlays().empty()))
+        return;
+    d->measuring->clearOverlays();
+    for (const Overlay& o : overlays)
+        d->measuring->addOverlay(o.x, o.y, o.color, o.title, d->referenceLayer);
+    d->legendDirty = true;
+}
+
+int Chart::overlayCount() const {
+    return d->measuring ? static_cast<int>(d->measuring->overlays().size()) : 0;
 }
 
 bool Chart::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // One chart of a graphic window: four step-line curves on a left value axis
 // and a bottom time axis, with a legend. The plotting library stays behind
@@ -106,6 +107,17 @@ class Chart : public QWidget {
                       const QString& title = {});
     void clearReferences();
     int referenceCount() const;
+    // Curves drawn dashed and bold over the data, such as a fitted model,
+    // each with a legend line. They replace those set before and are no
+    // references. Measuring only.
+    struct Overlay {
+        QVector<double> x;
+        QVector<double> y;
+        QColor color;
+        QString title;
+    };
+    void setOverlays(const std::vector<Overlay>& overlays);
+    int overlayCount() const;
 
   signals:
     // The user drags cursor which (measuring only) to the time under the mouse.

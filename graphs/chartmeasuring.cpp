@@ -46,6 +46,7 @@ ChartMeasuring::~ChartMeasuring() {
         plot_->removeItem(cursorLabels_[k]);
     }
     clearReferences();
+    clearOverlays();
     plot_->axisRect()->setRangeDrag(Qt::Horizontal);
     plot_->setSelectionRectMode(QCP::srmNone);
 }
@@ -100,6 +101,36 @@ void ChartMeasuring::clearReferences() {
     for (QCPGraph* g : references_)
         plot_->removeGraph(g);
     references_.clear();
+}
+
+void ChartMeasuring::addOverlay(const QVector<double>& x, const QVector<double>& y,
+                                const QColor& color, const QString& title, QCPLayer* layer) {
+    QCPGraph* g = plot_->addGraph();
+    if (layer)
+        g->setLayer(layer);
+    g->setName(title);
+    QPen pen(color, 2, Qt::DashLine);
+    pen.setCosmetic(true);
+    g->setPen(pen);
+    g->removeFromLegend();
+    g->setSelectable(QCP::stNone);
+    g->setData(x, y, std::is_sorted(x.begin(), x.end()));
+    overlays_.push_back(g);
+}
+
+void ChartMeasuring::clearOverlays() {
+    for (QCPGraph* g : overlays_)
+        plot_->removeGraph(g);
+    overlays_.clear();
+}
+
+std::vector<QCPGraph*> ChartMeasuring::legendCurves() const {
+    std::vector<QCPGraph*> out;
+    for (QCPGraph* g : references_)
+        if (!g->name().isEmpty())
+            out.push_back(g);
+    out.insert(out.end(), overlays_.begin(), overlays_.end());
+    return out;
 }
 
 void ChartMeasuring::zoomValues(double factor, double center) {

@@ -28,6 +28,13 @@ class ChartMeasuring {
     void clearReferences();
     int referenceCount() const { return static_cast<int>(references_.size()); }
     const std::vector<QCPGraph*>& references() const { return references_; }
+    // Dashed and bold on layer, a line through their points.
+    void addOverlay(const QVector<double>& x, const QVector<double>& y, const QColor& color,
+                    const QString& title, QCPLayer* layer);
+    void clearOverlays();
+    const std::vector<QCPGraph*>& overlays() const { return overlays_; }
+    // The named references, then the overlays.
+    std::vector<QCPGraph*> legendCurves() const;
 
     // Called for every event of the plot before the library sees it; true
     // when it is taken. cursorDragged reports a cursor the user moves.
@@ -39,6 +46,7 @@ class ChartMeasuring {
     std::array<QCPItemStraightLine*, 2> cursors_{};
     std::array<QCPItemText*, 2> cursorLabels_{};
     std::vector<QCPGraph*> references_;
+    std::vector<QCPGraph*> overlays_;
     int dragging_ = -1;
 
     void zoomValues(double factor, double center);

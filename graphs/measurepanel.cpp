@@ -153,6 +153,7 @@ void MeasurePanel::refresh(bool redraw) {
     if (redraw)
         for (Chart* chart : charts_)
             chart->redraw();
+    emit changed();
     // Figures from all the samples cost; they are made when the panel shows.
     if (figuresBetween && isHidden())
         return;

@@ -58,6 +58,10 @@ class MeasurePanel : public QWidget {
     // only while the panel is shown.
     std::function<std::vector<Measure::Figures>(double a, double b)> figuresBetween;
 
+  signals:
+    // The curves or the cursors changed.
+    void changed();
+
   public slots:
     void copyClick();
 

@@ -6,6 +6,7 @@
 #include "common/textfile.h"
 #include "common/widgets.h"
 #include "common/windowmenu.h"
+#include "graphs/analysisview.h"
 #include "graphs/axislabels.h"
 #include "graphs/channelresolution.h"
 #include "graphs/chart.h"
@@ -239,6 +240,8 @@ void Tgrafikform::buildMeasuring() {
     show->setCheckable(true);
     connect(show, &QAction::toggled, panel_, &QWidget::setVisible);
     MeasuringActions::addEntries(chartMenu_, this, true);
+    analysis_ = AnalysisView::attach(panel_, {charts_.begin(), charts_.end()}, chartArea_,
+                                     chartMenu_, [this] { return windowFolder_; });
     // From the event loop, as the settings dialog: the menu may go meanwhile.
     if (auto* edit = mainMenu1_->findChild<QMenu*>(QStringLiteral("Bearbeiten1")))
         connect(addEntry(edit, "steptest", QStringLiteral("Step test...")), &QAction::triggered,

@@ -15,6 +15,7 @@
 #include <vector>
 
 class Chart;
+class AnalysisView;
 class MeasurePanel;
 class QAction;
 class QLabel;
@@ -62,6 +63,7 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     QAction* action(const QString& name) const;
     // The cursors and figures; null outside engineering mode.
     MeasurePanel* measurePanel() const { return panel_; }
+    AnalysisView* analysis() const { return analysis_; }
 
   public slots:
     void anzeigeformshow();
@@ -162,6 +164,7 @@ class Tgrafikform : public QWidget, public WorkingWindow {
     PanelStatusBar* statusBar1_ = nullptr;
     QTimer* timer1_ = nullptr;
     MeasurePanel* panel_ = nullptr;
+    AnalysisView* analysis_ = nullptr;
     // Overlaid recordings: their samples and time base, drawn through this
     // window's settings at every plot.
     struct Reference {

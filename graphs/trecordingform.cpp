@@ -1,5 +1,6 @@
 #include "trecordingform.h"
 
+#include "graphs/analysisview.h"
 #include "graphs/chart.h"
 #include "graphs/measuringactions.h"
 #include "graphs/plotconversion.h"
@@ -69,6 +70,8 @@ Trecordingform::Trecordingform(const QString& path, const GraphFile::GraphData& 
     chartMenu_ = new QMenu(this);
     chartMenu_->setObjectName(QStringLiteral("chartmenu"));
     MeasuringActions::addEntries(chartMenu_, this, true);
+    analysis_ = AnalysisView::attach(panel_, {charts_.begin(), charts_.end()}, chartArea_,
+                                     chartMenu_, [this] { return folder_; });
 
     plot();
     panel_->setCurves(panelCurves());

@@ -10,6 +10,7 @@
 #include <array>
 #include <vector>
 
+class AnalysisView;
 class Chart;
 class QMenu;
 
@@ -29,6 +30,7 @@ class Trecordingform : public QMainWindow {
 
     Chart* chart(int c) const { return charts_.at(c); } // 0..2
     MeasurePanel* panel() const { return panel_; }
+    AnalysisView* analysis() const { return analysis_; }
     QMenu* chartMenu() const { return chartMenu_; }
     // What an exported picture says: the file's name, its path and time, and
     // the figures.
@@ -56,6 +58,7 @@ class Trecordingform : public QMainWindow {
     std::vector<RecordingView::Curve> curves_;
     std::array<Chart*, kCharts> charts_{};
     MeasurePanel* panel_ = nullptr;
+    AnalysisView* analysis_ = nullptr;
     QMenu* chartMenu_ = nullptr;
     QWidget* chartArea_ = nullptr;
     int references_ = 0;

@@ -44,6 +44,10 @@ QByteArray tooLongReply(qsizetype limit) {
                       {2, QStringLiteral("a request line is at most %1 bytes").arg(limit)});
 }
 
+QByteArray refusedReply(const QByteArray& line, const RequestError& error) {
+    return errorReply(QJsonDocument::fromJson(line).object()["id"], error);
+}
+
 void RequestLineReader::feed(QByteArrayView bytes) {
     while (!bytes.isEmpty()) {
         const qsizetype end = bytes.indexOf('\n');

@@ -31,6 +31,10 @@ QByteArray answerRequest(const QByteArray& line, const RequestHandler& handler);
 // The reply to a line longer than a reader takes.
 QByteArray tooLongReply(qsizetype limit);
 
+// An error reply to a line that is not answered, with the line's id if it
+// has one.
+QByteArray refusedReply(const QByteArray& line, const RequestError& error);
+
 // Cuts a byte stream into lines of at most limit bytes (the line end not
 // counted). A longer line is dropped as it comes, so the reader never holds
 // more than limit bytes, and is reported once, as a line of its own.

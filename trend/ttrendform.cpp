@@ -10,6 +10,7 @@
 #include "common/textfile.h"
 #include "common/widgets.h"
 #include "common/windowmenu.h"
+#include "graphs/analysisview.h"
 #include "graphs/chart.h"
 #include "graphs/chartpicture.h"
 #include "graphs/graphunits.h"
@@ -125,6 +126,10 @@ Ttrendform::Ttrendform(Shell& shell, QWidget* owner) : QWidget(owner, Qt::Window
     panel_->figuresBetween = [this](double a, double b) { return figuresBetween(a, b); };
     panel_->hide();
     splitter->addWidget(panel_);
+    analysis_ = AnalysisView::attach(panel_, {charts_.begin(), charts_.end()}, chartArea_,
+                                     chartMenu_, [this] { return windowFolder_; });
+    analysis_->setSecondsPerUnit(1);
+    analysis_->samplesBetween = [this](double a, double b) { return samplesBetween(a, b); };
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({360, 600, 260});
 
@@ -853,6 +858,20 @@ std::vector<Measure::Figures> Ttrendform::figuresBetween(double a, double b) {
     }
     figuresCost_ = sinceFigures_.nsecsElapsed();
     return c.figures;
+}
+
+std::vector<MeasurePanel::Curve> Ttrendform::samplesBetween(double a, double b) const {
+    // Every sample, not the points drawn, of the curves the panel measures.
+    std::vector<MeasurePanel::Curve> out;
+    const std::vector<MeasurePanel::Curve>& shownCurves = panel_->curves();
+    std::vector<double> times, values;
+    for (size_t i = 0; i < measured_.size() && i < shownCurves.size(); ++i) {
+        shown().samples(measured_[i], a, b, times, values);
+        out.push_back({shownCurves[i].name, shownCurves[i].chart,
+                       QVector<double>(times.begin(), times.end()),
+                       QVector<double>(values.begin(), values.end())});
+    }
+    return out;
 }
 
 // --- window -----------------------------------------------------------------------------

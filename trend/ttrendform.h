@@ -3,6 +3,7 @@
 #include "common/shell.h"
 #include "common/workingwindow.h"
 #include "graphs/measure.h"
+#include "graphs/measurepanel.h"
 #include "trend/trendcontents.h"
 #include "trend/trendstore.h"
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 class Chart;
+class AnalysisView;
 class MeasurePanel;
 class PanelStatusBar;
 class QAction;
@@ -69,6 +71,7 @@ class Ttrendform : public QWidget, public WorkingWindow {
     StringGrid* grid() const { return grid_; }
     Chart* chart(int k) const { return charts_.at(k); } // 0..3
     MeasurePanel* measurePanel() const { return panel_; }
+    AnalysisView* analysis() const { return analysis_; }
     PanelStatusBar* statusBar() const { return status_; }
     QComboBox* spanBox() const { return span_; }
     // "fastest": samples back to back on the line instead of at the ticks.
@@ -144,6 +147,7 @@ class Ttrendform : public QWidget, public WorkingWindow {
     // Stores a row (and logs it), then draws.
     void keep(double time, const std::vector<double>& values);
     std::vector<Measure::Figures> figuresBetween(double a, double b);
+    std::vector<MeasurePanel::Curve> samplesBetween(double a, double b) const;
     void resolveRow(int row);
     void gridEntered(int col, int row);
     void dropped(const DragSource& source, int row);
@@ -194,6 +198,7 @@ class Ttrendform : public QWidget, public WorkingWindow {
     QWidget* chartArea_ = nullptr;
     std::array<Chart*, kCharts> charts_{};
     MeasurePanel* panel_ = nullptr;
+    AnalysisView* analysis_ = nullptr;
     PanelStatusBar* status_ = nullptr;
     bool drawing_ = false;
     // The variables the measurement table shows, and its last figures.

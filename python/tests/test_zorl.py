@@ -1,7 +1,9 @@
+import json
 import math
 import os
 import pty
 import shutil
+import subprocess
 
 import pytest
 
@@ -136,6 +138,68 @@ def test_a_damaged_file_is_a_usage_error(tmp_path) -> None:
     assert e.value.code == 2 and "line 3" in e.value.message
     with pytest.raises(zorl.ZorlError):
         zorl.measure(bad)
+
+
+def test_spectrum_and_fit_are_those_of_the_command_line(device: str, demo: str, tmp_path) -> None:
+    with zorl.connect(port=device, project=demo) as c:
+        rec = c.record(["n_soll", "n_ist", "iq_ist"], trigger="n_soll", timebase=2)
+    rec.save(tmp_path / "rec.gda")
+    file = str(tmp_path / "rec.gda")
+
+    def cli(*args: str):
+        out = subprocess.run([os.environ["ZORL_BIN"], "--json", "measure", file, *args],
+                             check=True, capture_output=True, text=True).stdout
+        return json.loads(out)
+
+    spectrum = zorl.spectrum(rec, sample_period_us=1000, start=10)
+    assert spectrum == cli("--spectrum", "--sample-period-us", "1000", "--from", "10")
+    assert spectrum["hertz"] is True and spectrum["from"] == 10
+    assert [c["name"] for c in spectrum["channels"]] == ["n_soll", "n_ist", "iq_ist"]
+    assert set(spectrum["channels"][0]) == {"channel", "name", "peak_frequency", "peak_amplitude"}
+
+    fitted = zorl.fit(file, channel=2)
+    assert fitted == cli("--fit", "--channel", "2")
+    assert set(fitted) >= {"model", "K", "T", "L", "wn", "zeta", "nrmse_pct"}
+
+
+def test_attaches_to_a_monitor_that_serves_the_port(device: str, demo: str, tmp_path,
+                                                    monkeypatch: pytest.MonkeyPatch) -> None:
+    runtime = tmp_path / "run"
+    runtime.mkdir(mode=0o700)
+    monkeypatch.setenv("XDG_RUNTIME_DIR", str(runtime))
+    with zorl.connect(port=device, project=demo) as c:
+        assert not c.attached
+        direct = [c.read("n_max", rep="N"), c.read("statuswort", rep="#"),
+                  c.write("0x0440", 1500.5, rep="N", norm=3000), c.info()["plug_code"]]
+
+    fixture = os.environ.get("SERVE_FIXTURE_BIN")
+    if not fixture:
+        pytest.skip("SERVE_FIXTURE_BIN is not set (CTest sets it)")
+    monitor = subprocess.Popen([fixture, device, demo], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, text=True)
+    try:
+        assert monitor.stdout is not None and monitor.stdout.readline().startswith(str(runtime))
+        with zorl.connect(port=device, project=demo) as c:
+            assert c.attached
+            assert [c.read("n_max", rep="N"), c.read("statuswort", rep="#"),
+                    c.write("0x0440", 1500.5, rep="N", norm=3000),
+                    c.info()["plug_code"]] == direct
+            with pytest.raises(zorl.ZorlError) as e:
+                c.read("nope")
+            assert (e.value.message, e.value.code) == ("zorl: unknown variable nope", 2)
+            rec = c.record(["n_soll"], trigger="n_soll")
+            assert rec.raw[0] == [16384.0] * 200
+        # direct=True opens the port itself: held, it says by whom.
+        with zorl.connect(port=device, project=demo, direct=True) as c:
+            assert not c.attached
+            with pytest.raises(zorl.ZorlError) as e:
+                c.info()
+            assert e.value.code == 1 and "is in use by zorl_serve_fixt" in e.value.message
+    finally:
+        assert monitor.stdin is not None
+        monitor.stdin.close()
+        monitor.wait(timeout=10)
+        monitor.stdout.close()
 
 
 @pytest.fixture

@@ -1,7 +1,9 @@
 """Drive a zorl controller from Python.
 
 Everything goes through the ``zorl`` command-line tool (``zorl serve``), so
-names, conversions and file formats are exactly those of the monitor::
+names, conversions and file formats are exactly those of the monitor. While a
+monitor that holds the port serves it, the requests go to the monitor's
+socket instead, and share the line with it::
 
     import zorl
 
@@ -23,14 +25,18 @@ from __future__ import annotations
 import contextlib
 import json
 import os
+import re
 import shutil
+import socket
+import stat
 import subprocess
 import tempfile
 from dataclasses import dataclass, field
 from types import TracebackType
 from typing import Any, Dict, Iterator, List, Optional, Sequence, Union
 
-__all__ = ["ZorlError", "Connection", "Recording", "connect", "load_gda", "measure"]
+__all__ = ["ZorlError", "Connection", "Recording", "connect", "fit", "load_gda", "measure",
+           "spectrum"]
 
 Value = Union[int, float, str]
 PathLike = Union[str, "os.PathLike[str]"]
@@ -60,6 +66,16 @@ def _typed(value: Any, rep: str) -> Value:
         return int(value)
     # An infinite float or NaN comes as the text "inf", "-inf" or "nan".
     return float(value)
+
+
+def _answer(line: str) -> Dict[str, Any]:
+    """The reply of a request line, without its id; a failed one raises."""
+    reply: Dict[str, Any] = json.loads(line)
+    if not reply.get("ok"):
+        raise ZorlError(str(reply.get("error")), int(reply.get("code", 1)))
+    for key in ("id", "ok"):
+        reply.pop(key, None)
+    return reply
 
 
 class _Server:
@@ -105,12 +121,7 @@ class _Server:
         line = process.stdout.readline()
         if not line:
             raise self._ended()
-        reply: Dict[str, Any] = json.loads(line)
-        if not reply.get("ok"):
-            raise ZorlError(str(reply.get("error")), int(reply.get("code", 1)))
-        for key in ("id", "ok"):
-            reply.pop(key, None)
-        return reply
+        return _answer(line)
 
     def close(self) -> None:
         if self._closed:
@@ -129,6 +140,82 @@ class _Server:
         for stream in (self._process.stdout, self._process.stderr):
             if stream:
                 stream.close()
+
+
+def _device(port: str) -> str:
+    """The device a port name stands for, as the library maps "comN"."""
+    m = re.fullmatch(r"com([0-9]{1,4})", port, re.IGNORECASE)
+    if m:
+        n = int(m.group(1))
+        port = os.environ.get("KESTRO_COM%d" % n) or "/dev/ttyS%d" % (n - 1)
+    return os.path.realpath(port) if os.path.exists(port) else port
+
+
+def _socket_path(port: str) -> str:
+    """Where a monitor serves the port: as ``zorl`` looks for it."""
+    runtime = os.environ.get("XDG_RUNTIME_DIR")
+    folder = os.path.join(runtime, "zorl") if runtime else "/tmp/zorl-%d" % os.geteuid()
+    return os.path.join(folder, _device(port).replace("/", "_") + ".sock")
+
+
+def _private(folder: str) -> bool:
+    try:
+        st = os.lstat(folder)
+    except OSError:
+        return False
+    return (stat.S_ISDIR(st.st_mode) and st.st_uid == os.geteuid()
+            and st.st_mode & 0o077 == 0)
+
+
+class _Monitor:
+    """The socket of a monitor that serves the port; the same requests and
+    replies as ``zorl serve``."""
+
+    def __init__(self, sock: socket.socket, port: str) -> None:
+        self._socket = sock
+        self._port = port
+        self._reader = sock.makefile("r", encoding="utf-8", newline="\n")
+        self._next_id = 1
+        self._closed = False
+
+    @staticmethod
+    def attach(port: str) -> Optional["_Monitor"]:
+        path = _socket_path(port)
+        if not _private(os.path.dirname(path)):
+            return None
+        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            sock.connect(path)
+        except OSError:
+            sock.close()
+            return None
+        return _Monitor(sock, port)
+
+    def _lost(self) -> ZorlError:
+        return ZorlError("zorl: %s: the monitor that serves the port has closed the connection"
+                         % self._port, 1)
+
+    def request(self, op: str, **fields: Any) -> Dict[str, Any]:
+        if self._closed:
+            raise ZorlError("zorl: the connection is closed", 2)
+        message = {"id": self._next_id, "op": op}
+        message.update({k: v for k, v in fields.items() if v is not None})
+        self._next_id += 1
+        try:
+            self._socket.sendall((json.dumps(message) + "\n").encode("utf-8"))
+            line = self._reader.readline()
+        except OSError:
+            raise self._lost() from None
+        if not line:
+            raise self._lost()
+        return _answer(line)
+
+    def close(self) -> None:
+        if self._closed:
+            return
+        self._closed = True
+        self._reader.close()
+        self._socket.close()
 
 
 def _once(binary: Optional[str], op: str, **fields: Any) -> Dict[str, Any]:
@@ -241,10 +328,54 @@ def measure(
     return _once(binary, "measure", file=os.fspath(path_or_recording), **options)
 
 
-class Connection:
-    """An open port, kept open by one ``zorl serve`` process until close()."""
+def _on_file(path_or_recording: Union[PathLike, Recording], binary: Optional[str], op: str,
+             **options: Any) -> Dict[str, Any]:
+    if isinstance(path_or_recording, Recording):
+        with path_or_recording._file() as file:
+            return _once(binary or path_or_recording.binary, op, file=file, **options)
+    return _once(binary, op, file=os.fspath(path_or_recording), **options)
 
-    def __init__(self, server: _Server, binary: Optional[str]) -> None:
+
+def spectrum(
+    path_or_recording: Union[PathLike, Recording],
+    start: Optional[float] = None,
+    end: Optional[float] = None,
+    sample_period_us: Optional[float] = None,
+    binary: Optional[str] = None,
+) -> Dict[str, Any]:
+    """The amplitude spectrum's peak of every channel, as ``zorl measure --spectrum --json``.
+
+    Frequencies are in Hz with ``sample_period_us`` (microseconds per unit of
+    the time axis), else in cycles per sample.
+    """
+    return _on_file(path_or_recording, binary, "spectrum", **{
+        "from": start, "to": end, "sample_period_us": sample_period_us})
+
+
+def fit(
+    path_or_recording: Union[PathLike, Recording],
+    channel: int = 1,
+    rep: Optional[str] = None,
+    norm: Optional[float] = None,
+    start: Optional[float] = None,
+    end: Optional[float] = None,
+    sample_period_us: Optional[float] = None,
+    binary: Optional[str] = None,
+) -> Dict[str, Any]:
+    """The better of the models fitted to a channel's step, as ``zorl measure --fit --json``:
+    ``model`` ("FOPDT" or "SOPDT", None without a step), ``K``, ``T``, ``L``, ``wn``,
+    ``zeta`` and ``nrmse_pct``, with both fits under ``fopdt`` and ``sopdt``.
+    """
+    return _on_file(path_or_recording, binary, "fit", **{
+        "channel": channel, "as": rep, "norm": norm, "from": start, "to": end,
+        "sample_period_us": sample_period_us})
+
+
+class Connection:
+    """An open port, kept open by one ``zorl serve`` process until close(), or
+    the socket of a monitor that serves the port."""
+
+    def __init__(self, server: Union[_Server, _Monitor], binary: Optional[str]) -> None:
         self._server = server
         self._binary = binary
         self._folder = tempfile.TemporaryDirectory(prefix="zorl-")
@@ -391,8 +522,13 @@ class Connection:
     def off(self) -> None:
         self._server.request("off")
 
+    @property
+    def attached(self) -> bool:
+        """Whether the requests go to a monitor that serves the port."""
+        return isinstance(self._server, _Monitor)
+
     def close(self) -> None:
-        """Ends the tool, which closes the port."""
+        """Ends the tool, which closes the port, or leaves the monitor's socket."""
         self._server.close()
         self._folder.cleanup()
 
@@ -414,11 +550,32 @@ def connect(
     baud: Optional[int] = None,
     step: Optional[int] = None,
     binary: Optional[str] = None,
+    direct: bool = False,
 ) -> Connection:
     """Starts ``zorl serve`` for the port; the port opens with the first request.
     Options the tool refuses (a project folder that does not exist) raise
-    ZorlError with its message here."""
+    ZorlError with its message here.
+
+    While a monitor that holds the port serves it, the connection goes to the
+    monitor's socket instead (``baud`` and ``step`` are then the monitor's);
+    ``direct=True`` never does that. Without ``port`` the tool finds the
+    monitor by itself."""
+    if port is not None and not direct:
+        monitor = _Monitor.attach(str(port))
+        if monitor is not None:
+            try:
+                # The monitor's session takes its names from our project from now on.
+                folder = os.path.abspath(os.fspath(project)) if project is not None else None
+                if folder is not None and not os.path.isdir(folder):
+                    raise ZorlError("zorl: %s: no such project folder" % os.fspath(project), 2)
+                monitor.request("version", project=folder)
+            except ZorlError:
+                monitor.close()
+                raise
+            return Connection(monitor, binary)
     options: List[str] = []
+    if direct:
+        options += ["--direct"]
     if port is not None:
         options += ["--port", str(port)]
     if project is not None:

@@ -478,6 +478,114 @@ TEST_F(CliTest, MeasureGivesTheTableFiguresBetweenSnappedTimes) {
     EXPECT_TRUE(text.out.contains("max\t0.0366211\n")) << text.out.toStdString();
 }
 
+// Channel 1 a sine of 1000 with a period of 25 samples, channel 2 a first
+// order step (gain 8000, time constant 30, dead time 20), channel 3 flat;
+// time base 2.
+QString writeAnalysis(const QString& file) {
+    GraphSettings settings;
+    settings.timeBase = 2;
+    settings.zuord.varname = {"wave", "step", "flat", ""};
+    SampleBuffer samples;
+    for (int i = 0; i < SampleBuffer::kPlotted; ++i) {
+        const double t = 2.0 * i;
+        samples.rows[0][i] = std::round(5000 + 1000 * std::sin(2 * M_PI * i / 25.0 + 0.4));
+        samples.rows[1][i] =
+            std::round(1000 + (t > 20 ? 8000 * (1 - std::exp(-(t - 20) / 30)) : 0));
+        samples.rows[2][i] = 300;
+    }
+    TextFile::writeLines(file, GraphFile::dataLines(file, 0x2A51, settings, samples));
+    return file;
+}
+
+TEST_F(CliTest, MeasureGivesTheSpectrumPeaksAndWritesTheSpectrum) {
+    useGermanLocale();
+    const QString file = writeAnalysis(path("wave.gda"));
+    const QString csv = path("spectrum.csv");
+    // 500 us per time unit: a sample every 1 ms, the sine at 40 Hz.
+    const Result r =
+        raw({"--json", "measure", file, "--spectrum", "--sample-period-us", "500", "--out", csv});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = json(r.out);
+    EXPECT_TRUE(o["hertz"].toBool());
+    EXPECT_EQ(o["samples"].toInt(), 200);
+    const QJsonArray channels = o["channels"].toArray();
+    ASSERT_EQ(channels.size(), 3);
+    const QJsonObject wave = channels[0].toObject();
+    EXPECT_EQ(wave["name"].toString(), "wave");
+    EXPECT_NEAR(wave["peak_amplitude"].toDouble(), 1000, 10);
+    EXPECT_TRUE(channels[2].toObject()["peak_frequency"].isNull()); // flat
+
+    // The file: a frequency column and a column per channel, '.' decimals,
+    // up to half the sample rate.
+    const QStringList rows = TextFile::readLines(csv);
+    ASSERT_GT(rows.size(), 200);
+    EXPECT_EQ(rows[0], "frequency (Hz),wave,step,flat");
+    EXPECT_EQ(rows.last().section(',', 0, 0), "500");
+    const double bin = rows[2].section(',', 0, 0).toDouble();
+    EXPECT_GT(bin, 0);
+    EXPECT_NEAR(wave["peak_frequency"].toDouble(), 40, 0.01 * bin);
+    EXPECT_FALSE(rows.join('\n').contains(';'));
+
+    // Without a sample period, cycles per sample; as text, a line per channel.
+    const Result text = raw({"measure", file, "--spectrum"});
+    ASSERT_EQ(text.code, 0) << text.err.toStdString();
+    const QStringList lines = text.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].section('\t', 0, 0), "wave");
+    EXPECT_NEAR(lines[0].section('\t', 1, 1).toDouble(), 0.04, 0.0005);
+    EXPECT_EQ(lines[2], "flat\t\t");
+}
+
+TEST_F(CliTest, MeasureFitsTheStep) {
+    useGermanLocale();
+    const QString file = writeAnalysis(path("step.gda"));
+    QJsonObject o = json(raw({"--json", "measure", file, "--fit", "--channel", "2"}).out);
+    EXPECT_EQ(o["model"].toString(), "FOPDT");
+    EXPECT_NEAR(o["K"].toDouble(), 8000, 160);
+    EXPECT_NEAR(o["T"].toDouble(), 30, 0.6);
+    EXPECT_NEAR(o["L"].toDouble(), 20, 0.4);
+    EXPECT_TRUE(o["wn"].isNull() && o["zeta"].isNull());
+    EXPECT_LT(o["nrmse_pct"].toDouble(), 0.5);
+    EXPECT_FALSE(o["seconds"].toBool());
+    EXPECT_TRUE(o["sopdt"].toObject()["zeta"].isDouble());
+    // In seconds with a sample period.
+    o = json(
+        raw({"--json", "measure", file, "--fit", "--channel", "2", "--sample-period-us", "500"})
+            .out);
+    EXPECT_NEAR(o["T"].toDouble(), 0.015, 0.0003);
+    EXPECT_TRUE(o["seconds"].toBool());
+    // No step, no model.
+    o = json(raw({"--json", "measure", file, "--fit", "--channel", "3"}).out);
+    EXPECT_TRUE(o.contains("model") && o["model"].isNull());
+
+    const Result text = raw({"measure", file, "--fit", "--channel", "2"});
+    EXPECT_TRUE(text.out.startsWith("model\tFOPDT\nK\t")) << text.out.toStdString();
+}
+
+TEST_F(CliTest, MeasureChecksItsArgumentsBeforeWritingTheSpectrum) {
+    const QString file = writeAnalysis(path("wave.gda"));
+    const QString kept = path("kept.csv");
+    TextFile::writeLines(kept, {"mine"});
+    const QString damaged = path("damaged.gda");
+    TextFile::writeLines(damaged, {"x", "Steckercode = 2A51h", "Zeitbasis = many"});
+    const std::vector<std::pair<QStringList, QString>> cases = {
+        {{"measure", file, "--spectrum", "--fit"},
+         "zorl: measure takes either --spectrum or --fit"},
+        {{"measure", file, "--fit", "--out", kept}, "zorl: --out goes with --spectrum"},
+        {{"measure", file, "--spectrum", "--sample-period-us", "0", "--out", kept},
+         "zorl: --sample-period-us takes a time above 0"},
+        {{"measure", damaged, "--spectrum", "--out", kept}, "zorl: File \""},
+        {{"measure", file, "--spectrum", "--out", "/nonexistent/x.csv"},
+         "zorl: Cannot create file \"/nonexistent/x.csv\": no such folder"},
+    };
+    for (const auto& [args, message] : cases) {
+        const Result r = raw(args);
+        EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith(message)) << r.err.toStdString();
+        EXPECT_EQ(TextFile::readLines(kept), QStringList{"mine"}) << args.join(' ').toStdString();
+    }
+}
+
 TEST_F(CliTest, ServeAnswersEachRequestOnOneOpenPort) {
     const QString gda = writeStep(path("step.gda"));
     const QByteArray requests = "{\"id\":1,\"op\":\"read\",\"var\":\"n_max\",\"as\":\"N\"}\n"
@@ -541,13 +649,31 @@ TEST_F(CliTest, ABusyPortNamesItsHolder) {
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     const Result held = zorl({"info"});
     EXPECT_EQ(held.code, 1);
-    EXPECT_EQ(held.err.toStdString(),
-              QStringLiteral("zorl: %1: the port is in use by zorl (process %2)\n")
-                  .arg(device_)
-                  .arg(holder.processId())
-                  .toStdString());
+    EXPECT_EQ(held.err.toStdString(), QStringLiteral("zorl: %1 is in use by zorl (pid %2)\n")
+                                          .arg(device_)
+                                          .arg(holder.processId())
+                                          .toStdString());
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(5000));
+
+    // A monitor that does not serve the port is told how to share it.
+    const QString monitor = path("zorl_mon");
+    ASSERT_TRUE(QFile::link(ZORL_PATH, monitor));
+    QProcess notServing;
+    notServing.setProcessEnvironment(env_);
+    notServing.start(monitor, {"-p", device_, "serve"});
+    ASSERT_TRUE(notServing.waitForStarted(5000));
+    notServing.write(R"({"id":1,"op":"info"})"
+                     "\n");
+    ASSERT_TRUE(notServing.waitForReadyRead(10000));
+    EXPECT_EQ(zorl({"info"}).err.toStdString(),
+              QStringLiteral("zorl: %1 is in use by zorl_mon (pid %2); start it with --serve to "
+                             "share it\n")
+                  .arg(device_)
+                  .arg(notServing.processId())
+                  .toStdString());
+    notServing.closeWriteChannel();
+    ASSERT_TRUE(notServing.waitForFinished(5000));
 
     // Held without a lock file: busy all the same, by someone unnamed.
     const int fd = ::open(device_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -556,11 +682,69 @@ TEST_F(CliTest, ABusyPortNamesItsHolder) {
     const Result locked = zorl({"info"});
     EXPECT_EQ(locked.code, 1);
     EXPECT_EQ(locked.err.toStdString(),
-              QStringLiteral("zorl: %1: the port is in use by another program\n")
-                  .arg(device_)
-                  .toStdString());
+              QStringLiteral("zorl: %1 is in use by another program\n").arg(device_).toStdString());
     ::close(fd);
     EXPECT_EQ(zorl({"info"}).code, 0);
+}
+
+// A monitor that serves the port: zorl attaches to its socket and prints
+// and exits as it does on a port of its own; --direct does not attach.
+TEST_F(CliTest, CommandsAttachToAMonitorThatServesThePort) {
+    const QString runtime = path("run");
+    ASSERT_TRUE(QDir().mkdir(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env_.insert("XDG_RUNTIME_DIR", runtime);
+    const QList<QStringList> commands = {
+        {"read", "n_soll"},
+        {"--json", "read", "n_max", "--as", "N"},
+        {"read", "PWMCON", "statuswort", "--as", "$"},
+        {"read", "drehmoment_nm", "--as", "G"},
+        {"read", "n_soll", "nope"},
+        {"write", "0x0440", "1500.5", "--as", "N", "--norm", "3000"},
+        {"--json", "write", "0x0442", "-5"},
+        {"write", "0x0444", "-2.25", "--as", "G"},
+        {"write", "n_soll", "40000"},
+        {"step", "n_soll", "500", "--record", "n_soll", "--back"},
+        {"info"},
+        {"--json", "on"},
+        {"info"},
+        {"off"},
+    };
+    std::vector<Result> direct;
+    for (const QStringList& c : commands)
+        direct.push_back(zorl(c));
+
+    QProcess monitor;
+    monitor.setProcessEnvironment(env_);
+    monitor.start(SERVE_FIXTURE_PATH, {device_, project});
+    ASSERT_TRUE(monitor.waitForReadyRead(10000)) << monitor.readAllStandardError().toStdString();
+    ASSERT_TRUE(monitor.readLine().startsWith(runtime.toLocal8Bit() + "/zorl/"));
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+        const Result attached = zorl(commands[static_cast<qsizetype>(i)]);
+        SCOPED_TRACE(commands[static_cast<qsizetype>(i)].join(' ').toStdString());
+        EXPECT_EQ(attached.code, direct[i].code);
+        EXPECT_EQ(attached.out, direct[i].out);
+        EXPECT_EQ(attached.err, direct[i].err);
+    }
+    EXPECT_EQ(zorl({"read", "0x0442"}).out, "-5\n");
+
+    // A recording runs in the monitor, its file written where we asked.
+    const Result recorded = zorl({"--json", "record", "--channels", "n_soll,n_max", "--trigger",
+                                  "n_soll", "--out", path("step.gda")});
+    EXPECT_EQ(recorded.code, 0) << recorded.err.toStdString();
+    EXPECT_EQ(json(recorded.out)["out"], path("step.gda"));
+    QFile written(path("step.gda"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith(QFile::encodeName(path("step.gda")) +
+                                             "\r\nSteckercode = 2A51h\r\n"));
+
+    const Result refused = zorl({"--direct", "info"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, QStringLiteral("zorl: %1 is in use by zorl_serve_fixt (pid %2)\n")
+                               .arg(device_)
+                               .arg(monitor.processId()));
+    monitor.closeWriteChannel();
+    EXPECT_TRUE(monitor.waitForFinished(5000));
 }
 
 // One request line to a running zorl serve and its reply (empty when none

@@ -7,6 +7,7 @@
 #include "line/lineengine.h"
 #include "sim/ptysim.h"
 #include "tests/comm/simready.h"
+#include "tests/waitfor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,19 +29,6 @@ using line::Transaction;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// Turns the event loop until pred holds, at most ms.
-template <class Pred> bool waitFor(Pred pred, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // Lets pending deliveries in, if there are any.
 void settle() {

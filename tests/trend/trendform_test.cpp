@@ -9,12 +9,14 @@
 #include "common/scripteddialogs.h"
 #include "common/stringgrid.h"
 #include "common/textfile.h"
+#include "graphs/analysisview.h"
 #include "graphs/chart.h"
 #include "graphs/measurepanel.h"
 #include "line/lineengine.h"
 #include "sim/controller.h"
 #include "sim/ptysim.h"
 #include "tests/catalogs/qtprinters.h"
+#include "tests/engineshell.h"
 #include "tests/testshell.h"
 #include "tests/trend/logwait.h"
 #include "tests/trend/trendwindowfixture.h"
@@ -24,7 +26,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
-#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -509,19 +511,35 @@ TEST_F(TrendformTest, MeasurementsComeFromEverySampleBetweenTheCursors) {
     EXPECT_NEAR(b, 42.0, 1.0); // the drawn point nearest to it
     expect(0, b);
 }
-} // namespace
-
-namespace {
-
-// The window's work on a line engine of its own, as the main window runs it.
-class EngineShell : public TestShell {
-  public:
-    line::LineEngine* engine = nullptr;
-    void lineRun(QObject* receiver, LineWork work) override {
-        engine->run<std::function<void()>>(receiver, std::move(work),
-                                           [](std::function<void()> shown) { shown(); });
+TEST_F(TrendformTest, TheSpectrumAndFitComeFromEverySampleInSeconds) {
+    auto w = make();
+    ASSERT_TRUE(w->addVariable("wave"));
+    ASSERT_TRUE(w->addVariable("step"));
+    w->spanBox()->setCurrentIndex(w->spanBox()->findText("5 min"));
+    emit w->spanBox()->activated(w->spanBox()->currentIndex());
+    w->pauseButton()->setChecked(true);
+    // 100 000 samples 1 ms apart: a sine of 7 Hz, and a first-order step
+    // with a time constant of 5 s from 10 s on.
+    for (int i = 0; i < 100'000; ++i) {
+        const double t = i * 0.001;
+        w->sample(t, {2 * std::sin(2 * M_PI * 7 * t),
+                      t < 10 ? 0.0 : 100 * (1 - std::exp(-(t - 10) / 5))});
     }
-};
+    w->pauseButton()->setChecked(false);
+    ASSERT_LT(w->measurePanel()->curves().at(0).x.size(), 5000); // drawn: far fewer
+    AnalysisView* view = w->analysis();
+    ASSERT_NE(view, nullptr);
+    view->showPart(AnalysisView::Spectrum, true);
+    view->showPart(AnalysisView::Fit, true);
+    // Drawn points would give neither the frequency nor the amplitude.
+    const QString peak = view->peakReadout()->text().split('\n').value(0);
+    EXPECT_TRUE(peak.startsWith("wave: peak at 7 Hz, amplitude 2")) << peak.toStdString();
+    QTableWidget* fit = view->fitTable();
+    ASSERT_EQ(fit->columnCount(), 2);
+    EXPECT_EQ(fit->item(0, 1)->text(), "FOPDT");
+    EXPECT_NEAR(fit->item(2, 1)->text().replace(',', '.').toDouble(), 5, 0.1);
+    EXPECT_NEAR(fit->item(3, 1)->text().replace(',', '.').toDouble(), 10, 0.1);
+}
 
 } // namespace
 
