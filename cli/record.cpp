@@ -6,6 +6,7 @@
 #include "graphs/graphexport.h"
 #include "graphs/graphfile.h"
 #include "graphs/graphrecording.h"
+#include "graphs/graphunits.h"
 #include "graphs/recordingview.h"
 
 #include <QDir>
@@ -96,20 +97,6 @@ void applyUnits(const Units::Table& units, const QString& name, size_t slot,
     settings.zuord.gnormierung[slot] = Units::graphScaling(*entry);
     if (const auto index = Units::graphIndex(*entry); index && slot < 3)
         settings.vartyp[slot] = *index;
-}
-
-// The unit of channel c (3: the trigger variable) where the file converts
-// it as its entry does, else "".
-QString channelUnit(const Units::Table& units, const GraphSettings& settings, int c) {
-    const auto entry = units.find(settings.zuord.varname[static_cast<size_t>(c)]);
-    if (!entry)
-        return {};
-    // The trigger variable has no chart of its own: its scaling value is all.
-    const int32_t index =
-        c < 3 ? settings.vartyp[static_cast<size_t>(c)] : Units::graphIndex(*entry).value_or(-1);
-    return Units::graphInUnits(*entry, index, settings.zuord.gnormierung[static_cast<size_t>(c)])
-               ? entry->unit
-               : QString();
 }
 
 } // namespace
@@ -224,7 +211,7 @@ void saveRecording(const GraphFile::GraphData& data, const FileName& out, int ch
                 std::vector<GraphExport::Curve> columns;
                 const auto curves = RecordingView::curves(data);
                 for (int c = 0; c < channels; ++c) {
-                    const QString unit = channelUnit(units, data.settings, c);
+                    const QString unit = GraphUnits::channelUnit(units, data.settings, c);
                     columns.push_back(
                         {unit.isEmpty() ? curves[c].name : curves[c].name + " [" + unit + "]",
                          curves[c].chart, curves[c].y});
@@ -292,7 +279,7 @@ QJsonObject recordingJson(const QString& file, const Units::Table& units) {
     if (!units.entries().isEmpty()) {
         QJsonArray unitNames;
         for (int n = 0; n < 4; ++n)
-            unitNames.append(channelUnit(units, s, n));
+            unitNames.append(GraphUnits::channelUnit(units, s, n));
         o["units"] = unitNames;
     }
     return o;
