@@ -19,7 +19,7 @@
 #include "graphs/graphrecording.h"
 #include "graphs/measure.h"
 #include "graphs/plotconversion.h"
-#include "graphs/spectrum.h"
+#include "graphs/fourier.h"
 #include "graphs/stepfit.h"
 #include "graphs/tgrafikform.h"
 #include "sim/ptysim.h"

@@ -3,7 +3,7 @@
 #include "common/textfile.h"
 #include "common/zorlerror.h"
 #include "graphs/measure.h"
-#include "graphs/spectrum.h"
+#include "graphs/fourier.h"
 #include "graphs/stepfit.h"
 
 #include <QJsonArray>

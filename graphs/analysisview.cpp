@@ -7,7 +7,7 @@
 #include "graphs/graphexport.h"
 #include "graphs/measure.h"
 #include "graphs/measuringactions.h"
-#include "graphs/spectrum.h"
+#include "graphs/fourier.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "graphs/spectrum.h"
+#include "graphs/fourier.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
