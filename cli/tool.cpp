@@ -153,7 +153,11 @@ void addGlobalOptions(QCommandLineParser& parser) {
                                 "never attach to the monitor's socket."});
 }
 
-void useProject(Globals& g, const QString& dir) {
+namespace {
+
+// Makes dir the project of g: its folder, register file and units; returns
+// the keys of its zorl_mon.prj, if it has one.
+std::optional<ProjectKeys::Settings> openProject(Globals& g, const QString& dir) {
     if (!QFileInfo(dir).isDir())
         usage(dir + ": no such project folder");
     g.project = QDir(dir).absolutePath() + u'/';
@@ -164,6 +168,13 @@ void useProject(Globals& g, const QString& dir) {
     } catch (const ZorlError& e) {
         usage(e.text());
     }
+    return s;
+}
+
+} // namespace
+
+void useProject(Globals& g, const QString& dir) {
+    openProject(g, dir);
 }
 
 Globals globals(const QCommandLineParser& parser) {
@@ -171,14 +182,9 @@ Globals globals(const QCommandLineParser& parser) {
     std::optional<int> portIndex;
     std::optional<int> baudIndex;
     if (parser.isSet("project")) {
-        const QString dir = parser.value("project");
-        if (!QFileInfo(dir).isDir())
-            usage(dir + ": no such project folder");
-        g.project = QDir(dir).absolutePath() + u'/';
-        if (const auto s = projectSettings(g.project)) {
+        if (const auto s = openProject(g, parser.value("project"))) {
             portIndex = s->portIndex;
             baudIndex = s->baudIndex;
-            g.spezFile = s->spezFileName;
         }
     }
     g.direct = parser.isSet("direct");
@@ -195,13 +201,6 @@ Globals globals(const QCommandLineParser& parser) {
         qputenv("KESTRO_STEP", QByteArray::number(n));
     }
     g.json = parser.isSet("json");
-    if (!g.project.isEmpty()) {
-        try {
-            g.units = Units::Table::load(g.project);
-        } catch (const ZorlError& e) {
-            usage(e.text());
-        }
-    }
     return g;
 }
 

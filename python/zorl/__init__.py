@@ -311,6 +311,14 @@ def load_gda(path: PathLike, binary: Optional[str] = None) -> Recording:
     return _recording(_once(binary, "load", file=file), file, binary)
 
 
+def _on_file(path_or_recording: Union[PathLike, Recording], binary: Optional[str], op: str,
+             **options: Any) -> Dict[str, Any]:
+    if isinstance(path_or_recording, Recording):
+        with path_or_recording._file() as file:
+            return _once(binary or path_or_recording.binary, op, file=file, **options)
+    return _once(binary, op, file=os.fspath(path_or_recording), **options)
+
+
 def measure(
     path_or_recording: Union[PathLike, Recording],
     channel: int = 1,
@@ -321,19 +329,8 @@ def measure(
     binary: Optional[str] = None,
 ) -> Dict[str, Any]:
     """The figures of the measurements table for one channel, as ``zorl measure --json``."""
-    options = {"channel": channel, "as": rep, "norm": norm, "from": start, "to": end}
-    if isinstance(path_or_recording, Recording):
-        with path_or_recording._file() as file:
-            return _once(binary or path_or_recording.binary, "measure", file=file, **options)
-    return _once(binary, "measure", file=os.fspath(path_or_recording), **options)
-
-
-def _on_file(path_or_recording: Union[PathLike, Recording], binary: Optional[str], op: str,
-             **options: Any) -> Dict[str, Any]:
-    if isinstance(path_or_recording, Recording):
-        with path_or_recording._file() as file:
-            return _once(binary or path_or_recording.binary, op, file=file, **options)
-    return _once(binary, op, file=os.fspath(path_or_recording), **options)
+    return _on_file(path_or_recording, binary, "measure", **{
+        "channel": channel, "as": rep, "norm": norm, "from": start, "to": end})
 
 
 def spectrum(
