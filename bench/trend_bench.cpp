@@ -14,7 +14,10 @@
 //   each byte goes out and its echo comes back before the next, 2 x 11 bits
 //   a byte; target at least 90 %. Then the same with block transfer (step
 //   100), where the echoes overlap the requests: its limit, 11 bits a byte,
-//   is reported.
+//   is reported. A pty has a round trip of its own on every byte, which no
+//   software on either end can take off: the same reads over the same pty
+//   with no line time measure it, and the wire time plus that round trip is
+//   reported beside the wire limit as what a pty allows.
 //
 //   trend_bench [redraws]
 
@@ -124,9 +127,9 @@ void logReadBack() {
 
 // The same reads by the library alone, back to back on the UI thread: what
 // the emulated line gives, its scheduling latencies included.
-double bareRate(int variables) {
+double bareRate(int variables, int baud) {
     ctrlsim::PtySimulator sim;
-    sim.setLineBaud(115200);
+    sim.setLineBaud(baud);
     const int32_t handle = kestro_init(sim.path().c_str(), 115200);
     kestro_synchronisation(handle);
     int samples = 0;
@@ -145,7 +148,8 @@ double bareRate(int variables) {
 
 void fastest(int variables, int step) {
     qputenv("KESTRO_STEP", QByteArray::number(step));
-    const double bare = bareRate(variables);
+    const double bare = bareRate(variables, 115200);
+    const double noLineTime = bareRate(variables, 0);
     ctrlsim::PtySimulator sim;
     sim.setLineBaud(115200);
     QTemporaryDir dir;
@@ -191,6 +195,13 @@ void fastest(int variables, int step) {
     if (step == 1)
         std::printf(" (target >= 90%%) %s", rate >= 0.9 * limit ? "met" : "NOT met");
     std::printf("\n");
+    // What the pty allows: the wire time of a sample plus the time the same
+    // reads take over the same pty with no line time.
+    const double ptyLimit = 1 / (1 / limit + 1 / noLineTime);
+    std::printf("     with no line time a sample takes %.0f us (%.1f us a byte: the pty's round "
+                "trip and both ends' calls); wire time plus that: %7.1f Hz: %3.0f%%\n",
+                1e6 / noLineTime, 1e6 / noLineTime / bytesPerSample, ptyLimit,
+                rate / ptyLimit * 100);
 }
 
 } // namespace
