@@ -44,7 +44,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/prctl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -144,6 +150,44 @@ double bareRate(int variables, int baud) {
     const double rate = samples / ((wallUs() - t0) / 1e6);
     kestro_close(handle);
     return rate;
+}
+
+// The floor under all of it: a byte written to a bare pty and echoed at once
+// by a thread on the other side, with neither the library nor the simulator.
+// Median round trip in microseconds.
+double ptyEchoUs() {
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return 0;
+    termios tio;
+    ::tcgetattr(slave, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(slave, TCSANOW, &tio);
+    std::thread echo([master] {
+        uint8_t b[64];
+        for (;;) {
+            const ssize_t n = ::read(master, b, sizeof b);
+            if (n <= 0 || b[n - 1] == 0xFF)
+                return;
+            [[maybe_unused]] ssize_t w = ::write(master, b, static_cast<size_t>(n));
+        }
+    });
+    std::vector<double> us;
+    for (int i = 0; i < 3000; ++i) {
+        uint8_t c = uint8_t(i % 255), r = 0;
+        const double t0 = wallUs();
+        [[maybe_unused]] ssize_t w = ::write(slave, &c, 1);
+        pollfd p{slave, POLLIN, 0};
+        while (::poll(&p, 1, 1000) == 1 && ::read(slave, &r, 1) != 1) {
+        }
+        us.push_back(wallUs() - t0);
+    }
+    const uint8_t end = 0xFF;
+    [[maybe_unused]] ssize_t w = ::write(slave, &end, 1);
+    echo.join();
+    ::close(slave);
+    ::close(master);
+    return median(us);
 }
 
 void fastest(int variables, int step) {
@@ -257,6 +301,9 @@ int main(int argc, char** argv) {
     logReadBack();
 
     std::printf("fastest: a trend window's samples back to back on the line, 115200 baud\n");
+    std::printf("  a bare pty's echo round trip, no library, no simulator: %.1f us (median); "
+                "a byte's exchange on the wire: %.1f us\n",
+                ptyEchoUs(), 2 * 11 / 115200.0 * 1e6);
     for (int variables : {1, 4, 16})
         fastest(variables, 1);
     fastest(1, 100);
