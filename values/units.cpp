@@ -105,6 +105,10 @@ Table Table::parseLines(const QStringList& lines) {
                 t.samplePeriodUs_ = us;
             continue;
         }
+        // A later line of a name is hidden by the first, damaged or not; kept
+        // as an entry, it would come to light once the table is written.
+        if (nameProblem(key).isEmpty() && t.first_.contains(key.toCaseFolded()))
+            continue;
         const Parsed p = parseValue(key, value);
         if (p.entry) {
             t.addKey(key, static_cast<int>(t.entries_.size()));

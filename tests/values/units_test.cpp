@@ -29,7 +29,7 @@ TEST(UnitsFile, ReadsEntriesAndPeriodAndLooksUpAsTheCatalogDoes) {
     });
     EXPECT_TRUE(t.damage().isEmpty());
     EXPECT_EQ(t.samplePeriodUs(), 1000);
-    ASSERT_EQ(t.entries().size(), 6);
+    ASSERT_EQ(t.entries().size(), 5); // the later N_IST is no entry
     EXPECT_EQ(t.find("N_Ist"), entry("n_ist", "N", 3000, "rpm")); // first line wins
     EXPECT_EQ(t.find(" i_ist_u"), entry("i_ist_u", "N", 50.5, "A"));
     EXPECT_EQ(t.find("temp"), entry("temp", "D", std::nullopt, "°C"));
@@ -56,7 +56,9 @@ TEST(UnitsFile, SkipsDamagedLinesAndNamesThem) {
         "@sample_period_us=1000", // 10: only the first line of a key counts
         "n_soll=N;3000;rpm",      // 11: hidden by line 2
     });
-    EXPECT_EQ(t.entries().size(), 2);
+    // Line 11 is no entry either: written out, it would give n_soll units.
+    ASSERT_EQ(t.entries().size(), 1);
+    EXPECT_EQ(t.lines(), QStringList({"n_ist=N;3000;rpm"}));
     EXPECT_FALSE(t.samplePeriodUs().has_value());
     QStringList texts;
     for (const Damage& d : t.damage())
