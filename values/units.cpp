@@ -53,6 +53,10 @@ Parsed parseValue(const QString& name, const QString& value) {
     const QString scaling = fields[1].trimmed();
     if (!scaling.isEmpty()) {
         e.scaling = Representation::parseFractionEitherPoint(scaling);
+        // The conversions run in single precision: beyond its range every
+        // value would read as infinite.
+        if (e.scaling && !(std::fabs(*e.scaling) <= std::numeric_limits<float>::max()))
+            e.scaling.reset();
         if (!e.scaling)
             return {std::nullopt, QStringLiteral("'%1' is not a scaling value").arg(fields[1])};
     }

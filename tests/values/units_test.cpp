@@ -55,6 +55,7 @@ TEST(UnitsFile, SkipsDamagedLinesAndNamesThem) {
         "@sample_period_us=0",    // 9
         "@sample_period_us=1000", // 10: only the first line of a key counts
         "n_soll=N;3000;rpm",      // 11: hidden by line 2
+        "p=N;1e40;W",             // 12: beyond single precision
     });
     // Line 11 is no entry either: written out, it would give n_soll units.
     ASSERT_EQ(t.entries().size(), 1);
@@ -72,6 +73,7 @@ TEST(UnitsFile, SkipsDamagedLinesAndNamesThem) {
                          "units.txt line 7: no '=' in 'just text'",
                          "units.txt line 8: no variable name",
                          "units.txt line 9: '0' is not a sample period in microseconds",
+                         "units.txt line 12: '1e40' is not a scaling value",
                      }));
     // A variable whose line is damaged has no entry, and says why.
     EXPECT_FALSE(t.find("N_SOLL").has_value());
