@@ -202,11 +202,7 @@ void fastest(int variables, int step) {
         std::fprintf(stderr, "the simulator's port did not open\n");
         std::exit(1);
     }
-    EngineShell shell;
-    shell.engine = &engine;
-    shell.handle = engine.openResult();
-    shell.start = shell.project = dir.path() + "/";
-    shell.engineeringMode = true;
+    EngineShell shell(engine, dir.path() + "/");
     ScriptedDialogs dialogs;
     QWidget owner;
     Ttrendform w(shell, &owner);

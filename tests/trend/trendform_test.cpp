@@ -551,11 +551,7 @@ TEST(TrendFastest, SamplesBackToBackBetweenTheTicksAndStopsWhenSwitchedOff) {
     sim.withController([](ctrlsim::Controller& c) { c.setWord(0x402, 1500); });
     line::LineEngine engine(QByteArray::fromStdString(sim.path()), 115200);
     ASSERT_GT(engine.openResult(), 0);
-    EngineShell shell;
-    shell.engine = &engine;
-    shell.handle = engine.openResult();
-    shell.start = shell.project = dir.path() + "/";
-    shell.engineeringMode = true;
+    EngineShell shell(engine, dir.path() + "/");
     ScriptedDialogs dialogs;
     QWidget owner;
     Ttrendform w(shell, &owner);
