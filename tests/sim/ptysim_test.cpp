@@ -213,22 +213,34 @@ TEST(PtySimulator, SurvivesCloseAndReopenWithoutBusyWaiting) {
 TEST(PtySimulator, LineTimeFollowsTheBaudRate) {
     PtySimulator sim;
     Port port(sim.path());
-    auto roundTrips = [&](int n) {
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < n; ++i)
-            EXPECT_EQ(port.exchange(0x00), Reply(0xAA));
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    for (int baud : {9600, 115200}) {
-        const int n = baud == 9600 ? 40 : 400;
-        sim.setLineBaud(0);
-        const double bare = roundTrips(n); // what the pty itself costs
+    // Seconds a round trip, the best of three runs: a busy machine only ever
+    // adds time, and a reply may never come before its line time.
+    auto roundTrip = [&](int baud, int n) {
         sim.setLineBaud(baud);
-        const double wire = n * 22.0 / baud;
-        const double took = roundTrips(n);
-        EXPECT_GE(took, wire) << baud;
-        EXPECT_LT(took, 2 * (wire + bare) + 0.01) << baud << " bare " << bare;
-    }
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(port.exchange(0x00), Reply(0xAA));
+            const double took =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                n;
+            if (baud > 0) {
+                EXPECT_GE(took, 22.0 / baud) << baud;
+            }
+            best = std::min(best, took);
+        }
+        return best;
+    };
+    const double bare = roundTrip(0, 200); // what the pty itself costs
+    const double slow = roundTrip(9600, 40);
+    const double fast = roundTrip(115200, 400);
+    // The pty costs the same at either rate, so the difference is line time:
+    // 2.10 ms. A wake-up after a longer wait comes later, hence the margin.
+    const double expected = 22.0 / 9600 - 22.0 / 115200;
+    EXPECT_GT(slow - fast, 0.8 * expected) << "slow " << slow << " fast " << fast;
+    EXPECT_LT(slow - fast, 1.5 * expected) << "slow " << slow << " fast " << fast;
+    EXPECT_LT(fast, 2 * (22.0 / 115200 + bare) + 1e-3) << "bare " << bare << " fast " << fast;
 }
 
 TEST(PtySimulator, AdapterLatencyHoldsRepliesInBatches) {
