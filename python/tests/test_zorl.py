@@ -276,10 +276,11 @@ def test_a_step_follows_the_loop_s_equations(device: str, demo: str) -> None:
     f = rec.measure(1)
     assert f["step"] is True
     # The noise is 16 counts RMS, and the loop feeds it back. Its peaks add to
-    # the maximum and move it on the flat top: the bounds hold for 5 sigma.
+    # the maximum and move it on the flat top, hence the lopsided bounds; a
+    # plant off by one cycle of dead time is still 1.9 points away.
     assert f["y0"] == pytest.approx(16384, abs=80)
     assert f["yf"] == pytest.approx(yf, abs=20)
-    assert f["overshoot_pct"] == pytest.approx((max(y) - yf) / (yf - y[0]) * 100, abs=2)
+    assert -1 < f["overshoot_pct"] - (max(y) - yf) / (yf - y[0]) * 100 < 1.6
     assert f["peak_time"] == pytest.approx(2 * y.index(max(y)), abs=10)
     # The setpoint is new from the first sample on: no step in its channel.
     setpoint = rec.measure(2)
