@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -142,7 +143,8 @@ void DesktopTest::closeAll() {
     EXPECT_EQ(program_.exitCode(), 0);
 }
 
-QString DesktopTest::tool(const QString& program, const QStringList& args, int timeoutMs) {
+QString DesktopTest::tool(const QString& program, const QStringList& args, int timeoutMs,
+                          QByteArray* error) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display_);
@@ -155,11 +157,24 @@ QString DesktopTest::tool(const QString& program, const QStringList& args, int t
                       << " timed out";
         return {};
     }
+    if (error != nullptr)
+        *error = p.readAllStandardError();
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
 QString DesktopTest::xdo(const QStringList& args, int timeoutMs) {
-    return tool(QStringLiteral("xdotool"), args, timeoutMs);
+    // A window destroyed while xdotool looks at it, as when a project closes,
+    // ends xdotool with BadWindow and no output. A search or a question is
+    // then asked again; an action is never repeated.
+    const bool query = args.value(0) == QLatin1String("search") || args.value(0).startsWith("get");
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        QByteArray error;
+        const QString out = tool(QStringLiteral("xdotool"), args, timeoutMs, &error);
+        if (!query || !error.contains("BadWindow") || timer.elapsed() > timeoutMs)
+            return out;
+    }
 }
 
 QString DesktopTest::waitForWindow(const QString& caption) {

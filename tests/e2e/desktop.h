@@ -45,7 +45,9 @@ class DesktopTest : public ::testing::Test {
     void closeAll();
 
     QString xdo(const QStringList& args, int timeoutMs = 10000);
-    QString tool(const QString& program, const QStringList& args, int timeoutMs = 10000);
+    // Standard output; standard error goes to error where given.
+    QString tool(const QString& program, const QStringList& args, int timeoutMs = 10000,
+                 QByteArray* error = nullptr);
     // The first mapped window of exactly this caption, waiting up to 10 s for it.
     QString waitForWindow(const QString& caption);
     // The first mapped window of exactly this caption, now.
