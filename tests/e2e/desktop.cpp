@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <signal.h>
 
 namespace e2e {
@@ -171,8 +172,9 @@ QString DesktopTest::xdo(const QStringList& args, int timeoutMs) {
     timer.start();
     for (;;) {
         QByteArray error;
-        const QString out = tool(QStringLiteral("xdotool"), args, timeoutMs, &error);
-        if (!query || !error.contains("BadWindow") || timer.elapsed() > timeoutMs)
+        const int left = std::max<int>(1, timeoutMs - int(timer.elapsed()));
+        const QString out = tool(QStringLiteral("xdotool"), args, left, &error);
+        if (!query || !error.contains("BadWindow") || timer.elapsed() >= timeoutMs)
             return out;
     }
 }
